@@ -1,0 +1,82 @@
+# Helpers that give every folder the same shape.
+#
+# project_module(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
+#   In the calling folder: *.cpp form the library <target>, *_test.cpp its unit-test program
+#   (<target>_tests, label "unit"), and each NAME_fuzz.cpp a libFuzzer entry point. With
+#   PROJECT_FUZZ the entry point becomes the fuzzer fuzz_NAME; otherwise it is linked with a
+#   replay driver and run over fuzz_seeds/NAME/ as a regression test, so seeds and past crashes
+#   keep being checked by ./dev test.
+#
+# project_integration_test(<name> SOURCES ... DEPS ...)   label "integration"
+# project_bench(<name> DEPS ...)                          bench/<name>.cpp, run by ./dev bench
+
+set(PROJECT_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
+
+function(project_add_gtest target label)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()
+
+function(project_module target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_sources)
+  set(test_sources)
+  set(fuzz_sources)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    elseif(src MATCHES "_fuzz\\.cpp$")
+      list(APPEND fuzz_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+
+  if(lib_sources)
+    add_library(${target} STATIC ${lib_sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+
+  if(test_sources)
+    add_executable(${target}_tests ${test_sources})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock_main)
+    project_add_gtest(${target}_tests unit)
+  endif()
+
+  foreach(src IN LISTS fuzz_sources)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" fuzz_name ${stem})
+    if(PROJECT_FUZZ)
+      add_executable(fuzz_${fuzz_name} ${src})
+      target_link_libraries(fuzz_${fuzz_name} PRIVATE ${target})
+      target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    else()
+      add_executable(fuzz_${fuzz_name}_replay ${src} ${PROJECT_FUZZ_REPLAY_MAIN})
+      target_link_libraries(fuzz_${fuzz_name}_replay PRIVATE ${target})
+      add_test(NAME fuzz_replay.${fuzz_name}
+               COMMAND fuzz_${fuzz_name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds/${fuzz_name})
+      set_tests_properties(fuzz_replay.${fuzz_name} PROPERTIES LABELS unit TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()
+
+function(project_integration_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock_main)
+  project_add_gtest(${name} integration)
+endfunction()
+
+function(project_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
