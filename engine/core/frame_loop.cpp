@@ -10,7 +10,7 @@
 namespace engine::detail {
 
 namespace {
-constexpr double TIME_EPSILON = 1e-9;
+constexpr double TIME_EPSILON = 1e-6;
 
 std::string FormatSeconds(double value) {
   char buffer[64];

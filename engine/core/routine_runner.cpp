@@ -10,8 +10,8 @@ namespace engine {
 
 namespace {
 std::atomic<int64_t> s_liveRoutines{0};
-// Absorbs the rounding of summed frame times so a 0.3 s wait at dt 0.1 ends on the third frame.
-constexpr double TIME_EPSILON = 1e-9;
+// Absorbs float wait lengths and summed frame times: a 0.3 s wait at dt 0.1 ends on frame 3.
+constexpr double TIME_EPSILON = 1e-6;
 }  // namespace
 
 RoutinePromise::RoutinePromise() { s_liveRoutines.fetch_add(1, std::memory_order_relaxed); }

@@ -52,8 +52,9 @@ class SceneObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent<T> needs T derived from engine::Component");
     return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
   }
-  // Takes a factory-made component. Throws std::invalid_argument for null, a component that
-  // already has an owner, or a second derived Transform; std::logic_error on a destroyed object.
+  // Takes a factory-made component and returns it. Throws std::invalid_argument for null, a
+  // component that already has an owner (which keeps it) or a second derived Transform, and
+  // std::logic_error on a destroyed object; the component is freed in the other error cases.
   Component* AddComponent(std::unique_ptr<Component> component);
 
   template <class T>

@@ -83,9 +83,11 @@ Component* World::AddComponent(SceneObject& owner, std::unique_ptr<Component> co
   BusyScope busy(*this);
   if (!owner.IsAlive()) throw std::logic_error("AddComponent on destroyed scene object '" + owner.Name() + "'");
   if (!component) throw std::invalid_argument("AddComponent on '" + owner.Path() + "': null component");
-  if (component->m_sceneObject)
-    throw std::invalid_argument("AddComponent on '" + owner.Path() + "': the " + component->TypeName() +
-                                " already belongs to '" + component->m_sceneObject->Path() + "'");
+  if (component->m_sceneObject) {
+    Component* owned = component.release();  // its owner keeps it; this call must not free it
+    throw std::invalid_argument("AddComponent on '" + owner.Path() + "': the " + owned->TypeName() +
+                                " already belongs to '" + owned->m_sceneObject->Path() + "'");
+  }
   if (dynamic_cast<Transform*>(component.get()))
     return ReplaceTransform(owner, std::unique_ptr<Transform>(static_cast<Transform*>(component.release())));
 
@@ -390,7 +392,7 @@ void World::DestroyComponentNow(Component& component) {
 void World::ProcessDestroys() {
   std::vector<Ref<Object>> due;
   std::erase_if(m_timedDestroys, [&](TimedDestroy& timed) {
-    if (timed.target && m_time.time + 1e-9 < timed.due) return false;
+    if (timed.target && m_time.time + 1e-6 < timed.due) return false;
     due.push_back(std::move(timed.target));
     return true;
   });
