@@ -146,6 +146,16 @@ TEST_F(LifecycleTest, HookOrderTable) {
        "a.Awake a.OnEnable b.Awake b.OnEnable | a.Start b.Start a.FixedUpdate b.FixedUpdate a.Update b.Update "
        "a.LateUpdate b.LateUpdate | a.FixedUpdate b.FixedUpdate a.Update b.Update b.LateUpdate a.OnDisable "
        "a.OnDestroy | b.FixedUpdate b.Update b.LateUpdate"},
+      {"a component destroyed by an earlier one misses the rest of the frame",
+       [] {
+         Tracer* a = Make("A", "a");
+         Tracer* b = Make("B", "b");
+         Frame();
+         a->onUpdate = [b](Tracer&) { Destroy(b); };
+         Frame();
+       },
+       "a.Awake a.OnEnable b.Awake b.OnEnable | a.Start b.Start a.FixedUpdate b.FixedUpdate a.Update b.Update "
+       "a.LateUpdate b.LateUpdate | a.FixedUpdate b.FixedUpdate a.Update a.LateUpdate b.OnDisable b.OnDestroy"},
       {"destroy immediately, children with it",
        [] {
          Tracer* p = Make("P", "p");
