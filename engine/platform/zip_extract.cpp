@@ -1,9 +1,10 @@
 #include "engine/platform/zip_extract.h"
 
+#include "engine/platform/atomic_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -39,11 +40,6 @@ Outcome<fs::path> TargetUnderRoot(const fs::path& root, const ZipEntry& entry) {
   if (!IsUnder(target.string(), root.string()))
     return Fail("zip entry " + Quoted(entry.name) + " leads out of " + root.string());
   return target;
-}
-
-std::string TempNameFor(const fs::path& target) {
-  static std::atomic<unsigned> s_counter{0};
-  return target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
 }
 
 Status WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
@@ -96,7 +92,7 @@ struct ExtractRun {
     if (ec) return Fail("cannot create folder " + parent.string() + ": " + ec.message());
     if (Status checked = CheckParent(parent, entry); !checked) return checked;
 
-    std::string tempPath = TempNameFor(*target);
+    std::string tempPath = TempPathBeside(*target);
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot create " + tempPath + ": " + std::strerror(errno));
     Status written = reader.Stream(index, [&](std::span<const uint8_t> piece) -> Status {

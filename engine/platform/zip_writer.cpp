@@ -2,11 +2,9 @@
 
 #include <zip.h>
 
-#include <unistd.h>
+#include "engine/platform/atomic_file.h"
 
-#include <atomic>
 #include <deque>
-#include <fstream>
 #include <string>
 
 namespace engine {
@@ -14,11 +12,6 @@ namespace {
 
 // 1981-01-01 00:00 UTC: a DOS time that stays after 1980 in every time zone.
 constexpr time_t FIXED_MTIME = 347155200;
-
-std::string TempPathFor(const std::filesystem::path& path) {
-  static std::atomic<unsigned> s_counter{0};
-  return path.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
-}
 
 }  // namespace
 
@@ -59,7 +52,7 @@ ZipWriter::~ZipWriter() = default;
 Outcome<ZipWriter> ZipWriter::Create(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->tempPath = TempPathFor(path);
+  impl->tempPath = TempPathBeside(path);
   int code = 0;
   impl->archive = zip_open(impl->tempPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!impl->archive) {
@@ -97,17 +90,12 @@ Status ZipWriter::Commit() {
     // libzip writes no file for an empty archive; an empty zip is its end record alone.
     zip_discard(m_impl->archive);
     m_impl->archive = nullptr;
-    static constexpr char EMPTY_ZIP[22] = {'P', 'K', 5, 6};
-    std::ofstream out(m_impl->tempPath, std::ios::binary | std::ios::trunc);
-    out.write(EMPTY_ZIP, sizeof EMPTY_ZIP);
-    if (!out.flush()) return Fail("cannot write " + m_impl->tempPath);
-  } else {
-    if (zip_close(m_impl->archive) != 0) {
-      std::string reason = zip_error_strerror(zip_get_error(m_impl->archive));
-      return Fail("cannot write zip " + m_impl->path.string() + ": " + reason);
-    }
-    m_impl->archive = nullptr;
+    static constexpr uint8_t EMPTY_ZIP[22] = {'P', 'K', 5, 6};
+    return WriteFileAtomic(m_impl->path, EMPTY_ZIP);
   }
+  if (zip_close(m_impl->archive) != 0)
+    return Fail("cannot write zip " + m_impl->path.string() + ": " + zip_error_strerror(zip_get_error(m_impl->archive)));
+  m_impl->archive = nullptr;
   std::error_code ec;
   std::filesystem::rename(m_impl->tempPath, m_impl->path, ec);
   if (ec) return Fail("cannot move zip into place at " + m_impl->path.string() + ": " + ec.message());
