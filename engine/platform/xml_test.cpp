@@ -146,8 +146,8 @@ std::string Trace(XmlReader& reader) {
   while (reader.Read()) {
     trace += KINDS[static_cast<int>(reader.Kind())];
     trace += std::to_string(reader.Depth());
-    if (!reader.Name().empty()) trace += ":" + std::string(reader.Name());
-    if (reader.Kind() == XmlNodeKind::Text || reader.Kind() == XmlNodeKind::Comment) trace += "=" + std::string(reader.Value());
+    if (!reader.Name().empty()) trace.append(":").append(reader.Name());
+    if (reader.Kind() == XmlNodeKind::Text || reader.Kind() == XmlNodeKind::Comment) trace.append("=").append(reader.Value());
     if (reader.IsEmptyElement()) trace += "/";
     trace += " ";
   }

@@ -14,7 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+  std::string text;  // appended piece by piece: GCC 12 misreports operator+ chains here (-Wrestrict)
+  text.reserve(name.size() + 2);
+  text.append(1, '"').append(name).append(1, '"');
+  return text;
+}
 
 // The folder made absolute and normalised, with no trailing separator.
 Outcome<fs::path> RootOf(const fs::path& folder) {
