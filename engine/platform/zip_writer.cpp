@@ -10,8 +10,9 @@
 namespace engine {
 namespace {
 
-// 1981-01-01 00:00 UTC: a DOS time that stays after 1980 in every time zone.
-constexpr time_t FIXED_MTIME = 347155200;
+// 1981-01-01 00:00 as DOS date and time, set directly so the time zone cannot change it.
+constexpr zip_uint16_t FIXED_DOS_DATE = ((1981 - 1980) << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t FIXED_DOS_TIME = 0;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ struct ZipWriter::Impl {
     }
     auto at = static_cast<zip_uint64_t>(index);
     zip_set_file_compression(archive, at, compression == ZipCompression::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-    zip_file_set_mtime(archive, at, FIXED_MTIME, 0);
+    zip_file_set_dostime(archive, at, FIXED_DOS_TIME, FIXED_DOS_DATE, 0);
     ++entryCount;
     return {};
   }
