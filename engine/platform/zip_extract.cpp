@@ -2,11 +2,6 @@
 
 #include "engine/platform/atomic_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -47,18 +42,6 @@ Outcome<fs::path> TargetUnderRoot(const fs::path& root, const ZipEntry& entry) {
   return target;
 }
 
-Status WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return Fail("cannot write " + path + ": " + std::strerror(errno));
-    }
-    bytes = bytes.subspan(static_cast<size_t>(put));
-  }
-  return {};
-}
-
 struct ExtractRun {
   const ZipReader& reader;
   fs::path root;
@@ -97,22 +80,16 @@ struct ExtractRun {
     if (ec) return Fail("cannot create folder " + parent.string() + ": " + ec.message());
     if (Status checked = CheckParent(parent, entry); !checked) return checked;
 
-    std::string tempPath = TempPathBeside(*target);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail("cannot create " + tempPath + ": " + std::strerror(errno));
+    auto file = AtomicFileWriter::Open(*target);
+    if (!file) return Fail(file.Error());
     Status written = reader.Stream(index, [&](std::span<const uint8_t> piece) -> Status {
-      if (Status put = WriteAll(fd, piece, target->string()); !put) return put;
+      if (Status put = file->Write(piece); !put) return put;
       state.bytesDone += piece.size();
       if (progress) progress(state);
       return {};
     });
-    if (::close(fd) != 0 && written) written = Fail("cannot write " + target->string() + ": " + std::strerror(errno));
-    if (written && std::rename(tempPath.c_str(), target->c_str()) != 0)
-      written = Fail("cannot replace " + target->string() + ": " + std::strerror(errno));
-    if (!written) {
-      ::unlink(tempPath.c_str());
-      return written;
-    }
+    if (written) written = file->Commit();
+    if (!written) return written;  // the writer removes its temporary file
     ++stats.files;
     stats.bytes += entry.size;
     return Finished();

@@ -24,6 +24,8 @@ engine::Outcome<std::vector<BundleEntry>> PackBundle(const fs::path& sourceDir, 
   fs::recursive_directory_iterator walk(sourceDir, fs::directory_options::follow_directory_symlink, ec);
   for (; !ec && walk != fs::recursive_directory_iterator(); walk.increment(ec)) {
     const fs::directory_entry& item = *walk;
+    if (item.is_symlink(ec) && !fs::exists(item.path(), ec))
+      return Fail("source " + item.path().string() + " is a link to nothing");
     if (!item.is_regular_file(ec)) continue;
     // Re-packing into the source folder must not pack the previous bundle into the new one.
     if (fs::weakly_canonical(fs::absolute(item.path()), ec) == outputAbsolute) continue;

@@ -106,6 +106,8 @@ TEST_F(BundleToolTest, BadInputIsOneLineAndStatusOne) {
   WriteText(m_dir / "truncated.bundle", good.substr(0, good.size() / 2));
   WriteText(m_dir / "text.bundle", "this is not a zip");
   WriteText(m_dir / "empty.bundle", "");
+  WriteText(m_dir / "linked" / "a.txt", "a");
+  fs::create_symlink(m_dir / "nowhere", m_dir / "linked" / "broken.txt");
 
   struct Row { std::string arguments; std::string problem; };
   const Row rows[] = {
@@ -116,6 +118,7 @@ TEST_F(BundleToolTest, BadInputIsOneLineAndStatusOne) {
       {"list " + Path("missing.bundle"), "missing.bundle: No such file"},
       {"pack " + Path("nothere") + " -o " + Path("n.bundle"), "nothere is not a folder"},
       {"pack " + Path("src") + " -o " + Path("no/such/dir/n.bundle"), "n.bundle"},
+      {"pack " + Path("linked") + " -o " + Path("n.bundle"), "broken.txt is a link to nothing"},
       {"pack " + Path("src"), "pack needs SRC_DIR -o NAME.bundle"},
       {"extract " + Path("good.bundle"), "extract needs NAME.bundle -o DIR"},
       {"list " + Path("good.bundle") + " -o x", "list needs NAME.bundle and no -o"},
