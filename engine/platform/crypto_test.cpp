@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/rsa.h>
 
 #include <fstream>
@@ -88,6 +89,34 @@ TEST(Des, InPlaceAndBadSizes) {
   EXPECT_THAT(DesEcbEncrypt(Bytes(8), Bytes(12)).Error(), HasSubstr("multiple of 8 bytes, got 12"));
   Bytes small(8);
   EXPECT_THAT(des->Decrypt(Bytes(16), small).Error(), HasSubstr("output room"));
+}
+
+// EVP's DES-ECB needs the legacy provider module; where it loads (as on Debian's libssl3) the
+// low-level DES that the engine uses must agree with it block for block.
+TEST(Des, AgreesWithTheLegacyProviderWhereItLoads) {
+  OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+  OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
+  if (!legacy) {
+    OSSL_LIB_CTX_free(context);
+    GTEST_SKIP() << "OpenSSL legacy provider not available here";
+  }
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(context, "DES-ECB", nullptr);
+  ASSERT_NE(cipher, nullptr);
+  const Bytes key = FromHex("0e329232ea6d0d73");
+  Bytes plain(64);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 37);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  ASSERT_EQ(EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), nullptr), 1);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  Bytes expected(plain.size());
+  int written = 0;
+  ASSERT_EQ(EVP_EncryptUpdate(ctx, expected.data(), &written, plain.data(), static_cast<int>(plain.size())), 1);
+  EXPECT_EQ(written, 64);
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(cipher);
+  OSSL_PROVIDER_unload(legacy);
+  OSSL_LIB_CTX_free(context);
+  EXPECT_EQ(*DesEcbEncrypt(key, plain), expected);
 }
 
 TEST(Aes256Ecb, Sp80038aVectorsWithPaddingBlock) {
