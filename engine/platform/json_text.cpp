@@ -61,6 +61,27 @@ std::string PositionText(std::string_view text, size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(offset) + ")";
 }
 
+// Offset of the first bracket that opens a level deeper than maxDepth, or npos. Brackets
+// inside strings do not count; quoting follows the text as nlohmann will read it.
+size_t TooDeepAt(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // nlohmann's what() repeats its own position prefix; keep only the problem.
 std::string Problem(const nlohmann::json::parse_error& error) {
   std::string what = error.what();
@@ -77,6 +98,11 @@ Outcome<nlohmann::json> ParseJson(std::string_view text, const JsonParseOptions&
   if (options.singleQuotedStrings) {
     rewritten = DoubleQuoted(text, map);
     input = rewritten;
+  }
+  if (size_t deep = TooDeepAt(input, options.maxDepth); deep != std::string_view::npos) {
+    size_t at = options.singleQuotedStrings ? map[deep] : deep;
+    return Fail(std::string(label) + ": nesting deeper than " + std::to_string(options.maxDepth) + " levels at " +
+                PositionText(text, at));
   }
   try {
     return nlohmann::json::parse(input.begin(), input.end(), nullptr, true, options.allowComments);

@@ -15,6 +15,9 @@ struct JsonParseOptions {
   bool singleQuotedStrings = false;
   // Skip /* */ and // comments.
   bool allowComments = false;
+  // Deeper nesting of arrays and objects is refused: code that walks a value recursively
+  // (dumping, mapping to records) must not run out of stack on hostile input.
+  int maxDepth = 512;
 };
 
 // Errors read "<label>: <problem> at line L, column C (offset O)".

@@ -54,6 +54,20 @@ TEST(JsonText, SingleQuotesAndCommentsWhenAsked) {
   EXPECT_EQ((*commented)["a"], 1);
 }
 
+TEST(JsonText, NestingBeyondTheLimitIsRefused) {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto refused = ParseJson(deep);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.Error(), HasSubstr("nesting deeper than 512 levels at line 1, column 513"));
+  // Brackets inside strings are text, not nesting.
+  std::string text = "[\"" + std::string(1000, '[') + "\\\"\"]";
+  auto inString = ParseJson(text);
+  ASSERT_TRUE(inString) << inString.Error();
+  EXPECT_EQ((*inString)[0].get<std::string>().size(), 1001u);
+  auto shallow = ParseJson(std::string(512, '[') + std::string(512, ']'));
+  EXPECT_TRUE(shallow) << shallow.Error();
+}
+
 TEST(JsonText, InvalidUtf8NeverThrows) {
   auto value = ParseJson("\"\xff\"");
   EXPECT_FALSE(value);
