@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::testing {
@@ -24,7 +25,7 @@ inline std::vector<uint8_t> MakeWav(int channels, int rate, int bits, const std:
     for (int i = 0; i < bytesPerSample; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(s) >> (8 * i)));
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
   put32(out, static_cast<uint32_t>(36 + data.size()));
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
   put32(out, 16);
   put16(out, 1);
   put16(out, static_cast<uint16_t>(channels));
@@ -32,7 +33,7 @@ inline std::vector<uint8_t> MakeWav(int channels, int rate, int bits, const std:
   put32(out, static_cast<uint32_t>(rate * channels * bytesPerSample));
   put16(out, static_cast<uint16_t>(channels * bytesPerSample));
   put16(out, static_cast<uint16_t>(bits));
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  for (char c : std::string_view("data")) out.push_back(static_cast<uint8_t>(c));
   put32(out, static_cast<uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   return out;
@@ -42,7 +43,12 @@ inline std::vector<uint8_t> MakeWav(int channels, int rate, int bits, const std:
 inline std::vector<uint8_t> MakePng(int width, int height) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {uint8_t(x * 40), uint8_t(y * 40), 200, 255});
+    for (int x = 0; x < width; ++x) {
+      rgba.push_back(static_cast<uint8_t>(x * 40));
+      rgba.push_back(static_cast<uint8_t>(y * 40));
+      rgba.push_back(200);
+      rgba.push_back(255);
+    }
   std::vector<uint8_t> png;
   stbi_write_png_to_func(
       [](void* context, void* data, int size) {
