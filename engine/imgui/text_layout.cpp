@@ -5,7 +5,6 @@ namespace engine {
 namespace {
 constexpr char32_t REPLACEMENT = 0xFFFD;
 constexpr float NARROW_EM = 0.5f;
-constexpr float LINE_SPACING = 1.2f;
 }  // namespace
 
 bool IsWideCodepoint(char32_t c) {
@@ -21,7 +20,8 @@ float ApproxTextMeasurer::Advance(char32_t c, int fontSize) const {
   return IsWideCodepoint(c) ? size : NARROW_EM * size;
 }
 
-float ApproxTextMeasurer::LineHeight(int fontSize) const { return LINE_SPACING * static_cast<float>(fontSize); }
+// 6/5 rather than 1.2f so that sizes divisible by 5 give whole pixels.
+float ApproxTextMeasurer::LineHeight(int fontSize) const { return 6.0f * static_cast<float>(fontSize) / 5.0f; }
 
 const TextMeasurer& DefaultTextMeasurer() {
   static const ApproxTextMeasurer s_measurer;
