@@ -97,6 +97,15 @@ void GUIContext::EndFrame() {
   m_drawList.clear();
   Resolve(0, m_nodes[0].element.clip);
 
+  m_nextTextCache.clear();
+  for (size_t i = 1; i < m_nodes.size(); ++i) {
+    Node& n = m_nodes[i];
+    if (!n.measured) continue;
+    m_nextTextCache[n.element.id] = {n.style.EffectiveFontSize(), n.style.wordWrap, n.textLayoutWidth,
+                                     std::move(n.textLayout)};
+  }
+  m_textCache.swap(m_nextTextCache);
+
   m_elements.clear();
   m_elementIndex.clear();
   for (size_t i = 1; i < m_nodes.size(); ++i) {
@@ -227,11 +236,38 @@ bool GUIContext::Button(std::string_view text, const GUIStyle& style, const Layo
 
 float GUIContext::MeasureHeight(Node& node, float width) {
   if (node.element.kind == GUIElementKind::ScrollView || node.element.kind == GUIElementKind::Area) return 0;
-  const GUIStyle& s = node.style;
-  node.textLayout = LayoutText(node.element.text, s.EffectiveFontSize(), s.wordWrap,
-                               std::max(0.0f, width - s.padding.Horizontal()), *m_measurer);
+  LayoutNodeText(node, std::max(0.0f, width - node.style.padding.Horizontal()));
+  return node.textLayout.Height() + node.style.padding.Vertical();
+}
+
+void GUIContext::LayoutNodeText(Node& node, float width) {
   node.measured = true;
-  return node.textLayout.Height() + s.padding.Vertical();
+  node.textLayoutWidth = width;
+  const int fontSize = node.style.EffectiveFontSize();
+  const bool wrap = node.style.wordWrap;
+  const std::string& text = node.element.text;
+  auto cached = m_textCache.find(node.element.id);
+  const GUIElement* prev = Previous(node.element.id);
+  const bool reusable = cached != m_textCache.end() && prev != nullptr && cached->second.fontSize == fontSize &&
+                        cached->second.wordWrap == wrap && cached->second.width == width &&
+                        text.size() >= prev->text.size() && text.compare(0, prev->text.size(), prev->text) == 0;
+  if (!reusable) {
+    node.textLayout = LayoutText(text, fontSize, wrap, width, *m_measurer);
+    return;
+  }
+  // Wrapping is greedy, so every line but the last one of the old text is final; lay out
+  // again only from the start of that last line.
+  TextLayout layout = std::move(cached->second.layout);
+  if (text.size() > prev->text.size()) {
+    const size_t from = layout.lines.back().begin;
+    layout.lines.pop_back();
+    const TextLayout tail = LayoutText(std::string_view(text).substr(from), fontSize, wrap, width, *m_measurer);
+    layout.width = 0;
+    for (const TextLine& line : layout.lines) layout.width = std::max(layout.width, line.width);
+    for (const TextLine& line : tail.lines) layout.lines.push_back({line.begin + from, line.end + from, line.width});
+    layout.width = std::max(layout.width, tail.width);
+  }
+  node.textLayout = std::move(layout);
 }
 
 // Places the direct children; returns the height they take from the container's top.
@@ -330,10 +366,7 @@ void GUIContext::EmitText(Node& node, const Rect& clip) {
   const Rect& r = node.element.rect;
   const Rect inner{r.x + s.padding.left, r.y + s.padding.top, std::max(0.0f, r.width - s.padding.Horizontal()),
                    std::max(0.0f, r.height - s.padding.Vertical())};
-  if (!node.measured) {
-    node.textLayout = LayoutText(text, s.EffectiveFontSize(), s.wordWrap, inner.width, *m_measurer);
-    node.measured = true;
-  }
+  if (!node.measured) LayoutNodeText(node, inner.width);
   const TextLayout& layout = node.textLayout;
   const int column = static_cast<int>(s.alignment) % 3;
   const int row = static_cast<int>(s.alignment) / 3;

@@ -102,6 +102,7 @@ class GUIContext {
     Rect localRect;  // explicit rect, relative to the parent's origin
     std::vector<int> children;
     TextLayout textLayout;
+    float textLayoutWidth = 0;  // the width textLayout was wrapped at
     bool measured = false;
     bool active = false;  // button held down
   };
@@ -116,6 +117,7 @@ class GUIContext {
   void Resolve(int node, const Rect& clip);
   float LayoutChildren(Node& parent, const Rect& container, bool boundedHeight, float* contentWidth);
   float MeasureHeight(Node& node, float width);
+  void LayoutNodeText(Node& node, float width);
   void EmitElement(Node& node, const Rect& clip);
   void EmitText(Node& node, const Rect& clip);
 
@@ -131,6 +133,17 @@ class GUIContext {
   DrawList m_drawList;
   std::vector<GUIElement> m_elements;
   std::unordered_map<uint64_t, size_t> m_elementIndex;
+
+  // Text layouts of last frame's elements, so that an unchanged or appended-to text (the
+  // console's log) is not wrapped again from its start every frame.
+  struct TextCache {
+    int fontSize = 0;
+    bool wordWrap = false;
+    float width = 0;
+    TextLayout layout;
+  };
+  std::unordered_map<uint64_t, TextCache> m_textCache;
+  std::unordered_map<uint64_t, TextCache> m_nextTextCache;
 
   // Pointer state of this frame.
   Vector2 m_pointer;

@@ -151,6 +151,41 @@ TEST_F(GuiLayoutTest, IdsStayStableAcrossFramesAndDifferBetweenSiblings) {
   EXPECT_NE(first[1].id, first[2].id);
 }
 
+TEST_F(GuiLayoutTest, TextGrowingFrameByFrameLaysOutAsIfWrappedAfresh) {
+  GUIStyle style;
+  style.wordWrap = true;
+  style.fontSize = 10;
+  // Pieces that continue the last line, end in spaces, break inside long words and mix
+  // wide characters, so each append lands somewhere different in the last line.
+  const char* pieces[] = {"alpha beta", " gamma", "delta\n", "中文字符中文", "longwordlongwordlongword ",
+                          "  x", "", "\n\n", "y z 中", "end"};
+  std::string text;
+  const auto hook = [&](GUIContext& context) {
+    context.BeginArea({0, 0, 57, 1000});
+    context.Label(text, style);
+    context.EndArea();
+  };
+  for (const char* piece : pieces) {
+    text += piece;
+    Frame([&] { hook(gui); });
+    InputSystem freshInput;
+    GUIContext fresh(freshInput);
+    freshInput.BeginFrame();
+    fresh.BeginFrame();
+    hook(fresh);
+    fresh.EndFrame();
+    ASSERT_EQ(gui.Elements()[1].rect, fresh.Elements()[1].rect) << text;
+    ASSERT_EQ(gui.GetDrawList().size(), fresh.GetDrawList().size()) << text;
+    for (size_t i = 0; i < fresh.GetDrawList().size(); ++i) {
+      EXPECT_EQ(gui.GetDrawList()[i].text, fresh.GetDrawList()[i].text) << text;
+      EXPECT_EQ(gui.GetDrawList()[i].rect, fresh.GetDrawList()[i].rect) << text;
+    }
+  }
+  text = "short";  // not an append: laid out again
+  Frame([&] { hook(gui); });
+  EXPECT_EQ(gui.Elements()[1].rect.height, 12);
+}
+
 TEST_F(GuiLayoutTest, MisusedCallsThrowAndAnOpenAreaIsClosedAtFrameEnd) {
   EXPECT_THROW(gui.Label("x"), std::logic_error);
   EXPECT_THROW(gui.EndFrame(), std::logic_error);
