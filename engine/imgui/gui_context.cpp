@@ -97,14 +97,14 @@ void GUIContext::EndFrame() {
   m_drawList.clear();
   Resolve(0, m_nodes[0].element.clip);
 
-  m_nextTextCache.clear();
+  std::unordered_map<uint64_t, TextCache> textCache;
   for (size_t i = 1; i < m_nodes.size(); ++i) {
     Node& n = m_nodes[i];
     if (!n.measured) continue;
-    m_nextTextCache[n.element.id] = {n.style.EffectiveFontSize(), n.style.wordWrap, n.textLayoutWidth,
-                                     std::move(n.textLayout)};
+    textCache[n.element.id] = {n.style.EffectiveFontSize(), n.style.wordWrap, n.textLayoutWidth,
+                               std::move(n.textLayout)};
   }
-  m_textCache.swap(m_nextTextCache);
+  m_textCache = std::move(textCache);
 
   m_elements.clear();
   m_elementIndex.clear();
@@ -165,6 +165,9 @@ void GUIContext::BeginArea(const Rect& rect) {
 void GUIContext::EndArea() { Close(GUIElementKind::Area, "EndArea"); }
 
 Vector2 GUIContext::ScrollInput(uint64_t id, Vector2 position) const {
+  // A NaN stored by the caller would otherwise stick forever and poison every rect inside.
+  if (!std::isfinite(position.x)) position.x = 0;
+  if (!std::isfinite(position.y)) position.y = 0;
   if (id == m_dragScroll && (m_pointerHeld || m_pointerUp) && !m_pointerDown) position -= m_pointerDelta;
   if (id == m_hotScroll) position -= m_wheel * WHEEL_STEP;
   // Clamp against what the user saw; EndFrame clamps again against this frame's content.
@@ -340,7 +343,7 @@ void GUIContext::Resolve(int index, const Rect& clip) {
 
   if (e.contentSize.y > view.height && view.height > 0) {
     // A thumb over the right edge shows where the view is; it takes no space.
-    const float thumb = std::max(20.0f, view.height * view.height / e.contentSize.y);
+    const float thumb = std::min(view.height, std::max(20.0f, view.height * view.height / e.contentSize.y));
     const float travel = view.height - thumb;
     const float at = travel * e.scrollPosition.y / (e.contentSize.y - view.height);
     m_drawList.push_back({DrawKind::FillRect, {view.xMax() - SCROLLBAR_WIDTH, view.y + at, SCROLLBAR_WIDTH, thumb},

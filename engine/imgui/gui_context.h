@@ -143,7 +143,6 @@ class GUIContext {
     TextLayout layout;
   };
   std::unordered_map<uint64_t, TextCache> m_textCache;
-  std::unordered_map<uint64_t, TextCache> m_nextTextCache;
 
   // Pointer state of this frame.
   Vector2 m_pointer;

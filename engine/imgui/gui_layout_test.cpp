@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/imgui/gui_context.h"
@@ -92,6 +93,11 @@ TEST_F(GuiLayoutTest, AnExplicitScrollViewOffsetsItsContent) {
   EXPECT_EQ(gui.Elements()[2].clip, (Rect{30, 30, 200, 100}));
   rects = frame();
   EXPECT_EQ(scroll, (Vector2{0, 100}));
+
+  scroll = {std::nanf(""), -std::numeric_limits<float>::infinity()};
+  rects = frame();
+  EXPECT_EQ(scroll, (Vector2{0, 0}));
+  EXPECT_EQ(rects[2], (Rect{30, 30, 200, 40}));
 }
 
 TEST_F(GuiLayoutTest, TopLevelElementsUseTheScreen) {
