@@ -61,7 +61,7 @@ void GUIContext::BeginFrame() {
   m_stack.clear();
   Node& screen = m_nodes.emplace_back();
   screen.element.kind = GUIElementKind::Area;
-  screen.element.rect = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  screen.element.rect = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   screen.element.clip = screen.element.rect;
   m_stack.push_back(0);
 

@@ -186,8 +186,8 @@ TEST(InputTest, BadIndicesAndButtonsThrow) {
   EXPECT_THROW(in.GetMouseButton(3), std::out_of_range);
   EXPECT_THROW(in.InjectMouseButton(-1, true), std::out_of_range);
   EXPECT_THROW(Screen::SetResolution(0, 720), std::invalid_argument);
-  EXPECT_EQ(Screen::width(), Screen::DEFAULT_WIDTH);
-  EXPECT_EQ(Screen::height(), Screen::DEFAULT_HEIGHT);
+  EXPECT_EQ(Screen::Width(), Screen::DEFAULT_WIDTH);
+  EXPECT_EQ(Screen::Height(), Screen::DEFAULT_HEIGHT);
 }
 
 TEST(InputTest, InjectionFromAnotherThreadWhileFramesRun) {

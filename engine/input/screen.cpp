@@ -12,8 +12,8 @@ std::atomic<int> s_width{Screen::DEFAULT_WIDTH};
 std::atomic<int> s_height{Screen::DEFAULT_HEIGHT};
 }  // namespace
 
-int Screen::width() { return s_width.load(std::memory_order_relaxed); }
-int Screen::height() { return s_height.load(std::memory_order_relaxed); }
+int Screen::Width() { return s_width.load(std::memory_order_relaxed); }
+int Screen::Height() { return s_height.load(std::memory_order_relaxed); }
 
 void Screen::SetResolution(int width, int height) {
   if (width <= 0 || height <= 0) {

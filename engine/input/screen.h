@@ -9,8 +9,8 @@ class Screen {
   static constexpr int DEFAULT_WIDTH = 1280;
   static constexpr int DEFAULT_HEIGHT = 720;
 
-  static int width();
-  static int height();
+  static int Width();
+  static int Height();
   // Throws std::invalid_argument unless both sides are positive.
   static void SetResolution(int width, int height);
 };
