@@ -51,6 +51,12 @@ void World::RunCallbacks(FramePhase phase) {
 
 void World::Step(double dt) {
   if (m_inFrame) throw std::logic_error("Engine::Step called from inside a frame");
+  if (!m_mainThreadSet) {
+    Log::SetMainThread();  // the thread that steps the first frame is the main thread
+    m_mainThreadSet = true;
+  } else if (!Log::IsMainThread()) {
+    throw std::logic_error("Engine::Step called off the main thread");
+  }
   if (!std::isfinite(dt) || dt < 0) throw std::invalid_argument("Engine::Step: dt must be finite and >= 0, got " + FormatSeconds(dt));
   m_inFrame = true;
   struct FrameScope {
@@ -168,6 +174,7 @@ void World::Quit() {
 void World::Reset() {
   if (m_inFrame || m_busy > 0) throw std::logic_error("Engine::Reset called from inside a frame or a hook");
   Log::SetMainThread();
+  m_mainThreadSet = true;
   {
     BusyScope busy(*this);
     m_deferDepth = 0;

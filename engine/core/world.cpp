@@ -17,11 +17,11 @@
 
 namespace engine::detail {
 
-namespace {
-
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
 
 void CollectSubtree(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
   out.emplace_back(&root);
@@ -44,7 +44,6 @@ World::World() {
   m_persistentScene.m_handle = m_nextSceneHandle++;
   m_time.realtimeClock = SteadySeconds;
   m_time.realtimeStart = SteadySeconds();
-  Log::SetMainThread();
 }
 
 World::BusyScope::BusyScope(World& world) : m_world(world) { ++m_world.m_busy; }

@@ -20,6 +20,9 @@ namespace engine::detail {
 
 enum DispatchPhase : int { PHASE_FIXED_UPDATE = 0, PHASE_UPDATE = 1, PHASE_LATE_UPDATE = 2, PHASE_GUI = 3 };
 
+// The default real-time clock: a steady clock in seconds.
+double SteadySeconds();
+
 struct TimeState {
   double time = 0, unscaledTime = 0, fixedTime = 0;
   double deltaTime = 0, unscaledDeltaTime = 0;
@@ -168,6 +171,7 @@ class World {
   RoutineRunner m_routines;
   int m_busy = 0;
   bool m_inFrame = false;
+  bool m_mainThreadSet = false;
   bool m_hasFocus = true;
   bool m_paused = false;
   bool m_quitting = false;
