@@ -63,7 +63,7 @@ void World::Step(double dt) {
     World& world;
     ~FrameScope() {
       world.m_inFrame = false;
-      world.FreeGraveyardIfSafe();
+      world.FreeGraveyard();
     }
   } frameScope{*this};
 
@@ -149,7 +149,6 @@ void World::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& visit) {
 }
 
 void World::SendFocus(bool hasFocus) {
-  BusyScope busy(*this);
   m_hasFocus = hasFocus;
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(hasFocus); });
@@ -157,7 +156,6 @@ void World::SendFocus(bool hasFocus) {
 }
 
 void World::SendPause(bool paused) {
-  BusyScope busy(*this);
   m_paused = paused;
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); });
@@ -166,7 +164,6 @@ void World::SendPause(bool paused) {
 
 void World::Quit() {
   if (m_quitting) return;
-  BusyScope busy(*this);
   m_quitting = true;
   ForEachLiveBehaviour([&](Behaviour& b) { CallHook(b, "OnApplicationQuit", [&] { b.OnApplicationQuit(); }); });
 }
@@ -175,13 +172,10 @@ void World::Reset() {
   if (m_inFrame || m_busy > 0) throw std::logic_error("Engine::Reset called from inside a frame or a hook");
   Log::SetMainThread();
   m_mainThreadSet = true;
-  {
-    BusyScope busy(*this);
-    m_deferDepth = 0;
-    m_deferred.clear();
-    for (Scene* scene : {&m_activeScene, &m_persistentScene}) {
-      while (!scene->m_roots.empty()) DestroyImmediate(scene->m_roots.front()->GetSceneObject());
-    }
+  m_deferDepth = 0;
+  m_deferred.clear();
+  for (Scene* scene : {&m_activeScene, &m_persistentScene}) {
+    while (!scene->m_roots.empty()) DestroyImmediate(scene->m_roots.front()->GetSceneObject());
   }
   m_routines.Clear();
   m_pendingDestroys.clear();
@@ -203,6 +197,7 @@ void World::Reset() {
   m_hasFocus = true;
   m_paused = false;
   m_quitting = false;
+  FreeGraveyard();
 }
 
 }  // namespace engine::detail

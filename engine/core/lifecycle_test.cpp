@@ -357,3 +357,49 @@ TEST_F(LifecycleTest, StepRejectsBadDeltaAndReentry) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Hooks that tear down or rebuild the world around themselves: nothing may touch freed
+// memory (the asan preset checks) and every object must end up destroyed by Reset.
+TEST_F(LifecycleTest, HooksThatMutateTheWorldWhileItIsDestroyed) {
+  struct SelfDestroyingAwake : Behaviour {
+    int touched = 0;
+    void Awake() override {
+      DestroyImmediate(GetSceneObject());
+      touched = 1;  // still our memory
+    }
+  };
+  SceneObject* o = SceneObject::Create("Doomed");
+  Ref<SelfDestroyingAwake> ref(o->AddComponent<SelfDestroyingAwake>());
+  EXPECT_TRUE(ref == nullptr);
+
+  struct Rebuilder : Behaviour {
+    void OnDisable() override {
+      GetSceneObject()->AddComponent<Tracer>("late");  // joins the dying object, no hooks
+      SceneObject::Create("Orphan", GetTransform());   // created under it, dies with it
+    }
+    void OnDestroy() override {
+      SceneObject::Create("Survivor");
+      DestroyImmediate(GetSceneObject());  // again, from inside its own destruction
+      LoadScene("Elsewhere");
+    }
+  };
+  SceneObject* host = SceneObject::Create("Host");
+  Tracer* child = Make("Child", "c", host->GetTransform());
+  host->AddComponent<Rebuilder>();
+  Ref<Tracer> childRef(child);
+  s_trace.clear();
+  Destroy(host);
+  Engine::Step(0.02);
+  EXPECT_TRUE(childRef == nullptr);
+  EXPECT_EQ(SceneObject::Find("Orphan"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Survivor"), nullptr) << "the load inside OnDestroy took it";
+  EXPECT_EQ(GetActiveScene().Name(), "Elsewhere");
+  EXPECT_EQ(Joined(), "c.OnDisable c.OnDestroy");
+  Engine::Step(0.02);
+}
+
+}  // namespace
+}  // namespace engine

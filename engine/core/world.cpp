@@ -46,11 +46,6 @@ World::World() {
   m_time.realtimeStart = SteadySeconds();
 }
 
-World::BusyScope::BusyScope(World& world) : m_world(world) { ++m_world.m_busy; }
-World::BusyScope::~BusyScope() {
-  if (--m_world.m_busy == 0) m_world.FreeGraveyardIfSafe();
-}
-
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
   if (parent && !parent->IsAlive()) throw std::invalid_argument("SceneObject::Create '" + name + "': parent is destroyed");
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
@@ -79,7 +74,6 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 Component* World::AddComponent(SceneObject& owner, std::unique_ptr<Component> component) {
-  BusyScope busy(*this);
   if (!owner.IsAlive()) throw std::logic_error("AddComponent on destroyed scene object '" + owner.Name() + "'");
   if (!component) throw std::invalid_argument("AddComponent on '" + owner.Path() + "': null component");
   if (component->m_sceneObject) {
@@ -139,7 +133,6 @@ void World::SetActive(SceneObject& object, bool active) {
 }
 
 void World::HierarchyChanged(SceneObject& object) {
-  BusyScope busy(*this);
   SceneObject* parent = object.Parent();
   Scene* scene = parent ? parent->m_scene : object.m_scene;
   UpdateHierarchyFlags(object, parent ? parent->m_activeInHierarchy : true, scene);
@@ -165,7 +158,6 @@ void World::SetEnabled(Behaviour& behaviour, bool enabled) {
   if (behaviour.m_enabled == enabled) return;
   behaviour.m_enabled = enabled;
   if (!behaviour.IsAlive() || behaviour.m_destroyPending || !behaviour.m_sceneObject->m_activeInHierarchy) return;
-  BusyScope busy(*this);
   if (m_deferDepth > 0) {
     m_deferred.emplace_back(behaviour.m_sceneObject);
   } else {
@@ -319,7 +311,6 @@ void World::StopHooks(Component& component) {
 
 void World::DestroyImmediate(Object* object) {
   if (!object || !object->IsAlive()) return;
-  BusyScope busy(*this);
   if (auto* sceneObject = dynamic_cast<SceneObject*>(object)) {
     DestroyObjectNow(*sceneObject);
   } else if (auto* transform = dynamic_cast<Transform*>(object)) {
@@ -405,8 +396,8 @@ void World::ProcessDestroys() {
   m_pendingDestroys.clear();
 }
 
-void World::FreeGraveyardIfSafe() {
-  if (m_inFrame || m_busy > 0 || m_graveyard.empty()) return;
+void World::FreeGraveyard() {
+  if (m_graveyard.empty()) return;
   auto dead = std::move(m_graveyard);
   m_graveyard.clear();
   dead.clear();
@@ -419,7 +410,6 @@ void World::RegisterScene(std::string name, std::function<void()> build) {
 }
 
 void World::LoadScene(const std::string& name) {
-  BusyScope busy(*this);
   std::vector<Ref<SceneObject>> roots;
   for (Transform* root : m_activeScene.m_roots) roots.emplace_back(root->GetSceneObject());
   for (const Ref<SceneObject>& root : roots)
@@ -440,7 +430,6 @@ void World::LoadScene(const std::string& name) {
 
 void World::EndDefer() {
   if (--m_deferDepth > 0) return;
-  BusyScope busy(*this);
   auto deferred = std::move(m_deferred);
   m_deferred.clear();
   for (const Ref<SceneObject>& ref : deferred)

@@ -93,21 +93,10 @@ class World {
   void EnterHook() { ++m_busy; }
   void LeaveHook() { --m_busy; }
 
+
   // Every object of both scenes in hierarchy order; a snapshot, so visit may change things.
   void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive);
 
-  // Marks an engine entry point: memory of destroyed objects is released when the outermost
-  // one returns outside a frame, never while a hook that could still touch it runs.
-  class BusyScope {
-   public:
-    explicit BusyScope(World& world);
-    ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-   private:
-    World& m_world;
-  };
   static void ReportException(std::exception_ptr error, const std::string& context);
   // "Type.Hook on 'Root/Child' (object id N)".
   static std::string Describe(const Component& component, const char* hook);
@@ -137,7 +126,9 @@ class World {
   void MarkPending(Object& object);
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
-  void FreeGraveyardIfSafe();
+  // Dead objects are freed only here, at the end of Step and in Reset: never while a hook
+  // that could still touch one (or a pointer just returned to its caller) is live.
+  void FreeGraveyard();
   void JoinPending();
   void RunCallbacks(FramePhase phase);
   void ProcessDestroys();
