@@ -103,7 +103,8 @@ Component* World::AddComponent(SceneObject& owner, std::unique_ptr<Component> co
 
 Transform* World::ReplaceTransform(SceneObject& owner, std::unique_ptr<Transform> replacement) {
   Transform* old = owner.m_transform;
-  if (typeid(*old) != typeid(Transform) || typeid(*replacement) == typeid(Transform))
+  const Transform& added = *replacement;
+  if (typeid(*old) != typeid(Transform) || typeid(added) == typeid(Transform))
     throw std::invalid_argument("AddComponent on '" + owner.Path() + "': it already has a " + old->TypeName() +
                                 "; only a type derived from Transform can replace a plain Transform");
   Transform* t = replacement.get();
