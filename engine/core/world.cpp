@@ -223,33 +223,29 @@ void World::List(Behaviour& b) {
   }
 }
 
+void World::UnlistPhase(Behaviour& b, int phase) {
+  if (b.m_slots[phase] < 0) return;
+  m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
+  ++m_holes[phase];
+  b.m_slots[phase] = -1;
+}
+
 void World::Unlist(Behaviour& b) {
-  for (int phase = 0; phase < Behaviour::PHASE_COUNT; ++phase) {
-    if (b.m_slots[phase] < 0) continue;
-    m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
-    ++m_holes[phase];
-    b.m_slots[phase] = -1;
-  }
-  if (b.m_joinPending) {
-    b.m_joinPending = false;
-    std::replace(m_pendingJoin.begin(), m_pendingJoin.end(), &b, static_cast<Behaviour*>(nullptr));
-  }
+  for (int phase = 0; phase < Behaviour::PHASE_COUNT; ++phase) UnlistPhase(b, phase);
+  // Its m_pendingJoin entry stays and is skipped; FreeGraveyard drops entries of the dead.
+  b.m_joinPending = false;
 }
 
 void World::DropPhase(Behaviour& b, DispatchPhase phase) {
   b.m_phases &= static_cast<uint8_t>(~(1u << phase));
-  if (b.m_slots[phase] < 0) return;
-  World& world = Get();
-  world.m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
-  ++world.m_holes[phase];
-  b.m_slots[phase] = -1;
+  Get().UnlistPhase(b, phase);
 }
 
 void World::JoinPending() {
   const size_t count = m_pendingJoin.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = std::exchange(m_pendingJoin[i], nullptr);
-    if (!b) continue;
+    Behaviour* b = m_pendingJoin[i];
+    if (!b->m_joinPending) continue;  // left or already joined through an earlier entry
     b->m_joinPending = false;
     if (!b->m_enabledState) continue;
     if (!b->m_started) {
@@ -399,6 +395,7 @@ void World::ProcessDestroys() {
 
 void World::FreeGraveyard() {
   if (m_graveyard.empty()) return;
+  std::erase_if(m_pendingJoin, [](const Behaviour* b) { return !b->IsAlive(); });
   auto dead = std::move(m_graveyard);
   m_graveyard.clear();
   dead.clear();

@@ -90,15 +90,15 @@ class World {
     }
     --m_busy;
   }
+  // Around code that runs game code outside CallHook (a routine's resume).
   void EnterHook() { ++m_busy; }
   void LeaveHook() { --m_busy; }
-
 
   // Every object of both scenes in hierarchy order; a snapshot, so visit may change things.
   void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive);
 
   static void ReportException(std::exception_ptr error, const std::string& context);
-  // "Type.Hook on 'Root/Child' (object id N)".
+  // "Type.Hook on 'Root/Child'".
   static std::string Describe(const Component& component, const char* hook);
 
  private:
@@ -122,6 +122,7 @@ class World {
   void Disable(Behaviour& behaviour);
   void List(Behaviour& behaviour);
   void Unlist(Behaviour& behaviour);
+  void UnlistPhase(Behaviour& behaviour, int phase);
   void StopHooks(Component& component);
   void MarkPending(Object& object);
   void DestroyObjectNow(SceneObject& object);
@@ -160,7 +161,7 @@ class World {
 
   TimeState m_time;
   RoutineRunner m_routines;
-  int m_busy = 0;
+  int m_busy = 0;  // hooks running; Reset is refused inside one
   bool m_inFrame = false;
   bool m_mainThreadSet = false;
   bool m_hasFocus = true;
