@@ -21,11 +21,12 @@ std::string FormatSeconds(double value) {
 
 template <void (Behaviour::*Hook)()>
 void World::Dispatch(DispatchPhase phase, const char* name) {
-  // Joining happens only at frame start, so the list cannot grow here; leaving nulls a slot.
-  std::vector<Behaviour*>& list = m_lists[phase];
-  const size_t count = list.size();
+  // Joining happens only at frame start, so the list cannot grow (or move) here; leaving
+  // only nulls a slot, which a hook may do to any entry, so each is read afresh.
+  Behaviour* const* items = m_lists[phase].data();
+  const size_t count = m_lists[phase].size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
+    Behaviour* b = items[i];
     if (!b) continue;
     try {
       (b->*Hook)();
