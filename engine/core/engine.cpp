@@ -40,6 +40,7 @@ Engine::CallbackId Engine::AddFrameCallback(FramePhase phase, std::function<void
   return W().AddCallback(phase, std::move(callback));
 }
 bool Engine::RemoveFrameCallback(CallbackId id) { return W().RemoveCallback(id); }
+bool Engine::HasFrameCallback(CallbackId id) { return W().HasCallback(id); }
 void Engine::SetApplicationFocus(bool hasFocus) { W().SendFocus(hasFocus); }
 void Engine::SetApplicationPause(bool paused) { W().SendPause(paused); }
 bool Engine::HasFocus() { return W().HasFocus(); }

@@ -56,6 +56,8 @@ class Engine {
   static CallbackId AddFrameCallback(FramePhase phase, std::function<void()> callback);
   // False when the id is unknown or already removed. Safe from inside a callback.
   static bool RemoveFrameCallback(CallbackId id);
+  // True while the callback is installed (a reset removes every callback).
+  static bool HasFrameCallback(CallbackId id);
 
   // Application events, sent to every live behaviour that is active and enabled.
   static void SetApplicationFocus(bool hasFocus);

@@ -124,6 +124,13 @@ Engine::CallbackId World::AddCallback(FramePhase phase, std::function<void()> ca
   return id;
 }
 
+bool World::HasCallback(Engine::CallbackId id) const {
+  for (const auto& list : m_callbacks)
+    for (const auto& callback : list)
+      if (callback->id == id && !callback->removed) return true;
+  return false;
+}
+
 bool World::RemoveCallback(Engine::CallbackId id) {
   for (auto& list : m_callbacks) {
     for (size_t i = 0; i < list.size(); ++i) {

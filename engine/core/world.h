@@ -68,6 +68,7 @@ class World {
   bool InFrame() const { return m_inFrame; }
   Engine::CallbackId AddCallback(FramePhase phase, std::function<void()> callback);
   bool RemoveCallback(Engine::CallbackId id);
+  bool HasCallback(Engine::CallbackId id) const;
   void SendFocus(bool hasFocus);
   void SendPause(bool paused);
   void Quit();

@@ -140,6 +140,7 @@ void Log::DrainMainThread() {
   size_t dropped = 0;
   {
     std::lock_guard lock(state.mutex);
+    if (state.pending.empty() && state.droppedPending == 0) return;  // the common frame: no allocation
     batch.swap(state.pending);
     dropped = std::exchange(state.droppedPending, 0);
   }

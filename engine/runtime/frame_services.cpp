@@ -1,0 +1,28 @@
+#include "engine/runtime/frame_services.h"
+
+#include "engine/core/engine.h"
+#include "engine/imgui/gui.h"
+#include "engine/input/input.h"
+#include "engine/platform/main_thread_queue.h"
+
+namespace engine {
+namespace {
+
+struct Installed {
+  Engine::CallbackId input = 0, queue = 0, guiBegin = 0, guiEnd = 0;
+};
+
+Installed s_installed;
+
+}  // namespace
+
+void InstallFrameServices() {
+  // A reset removes all of them at once, so one tells for the set.
+  if (s_installed.input != 0 && Engine::HasFrameCallback(s_installed.input)) return;
+  s_installed.input = Engine::AddFrameCallback(FramePhase::FrameStart, [] { Input::BeginFrame(); });
+  s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
+  s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
+  s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
+}
+
+}  // namespace engine
