@@ -51,7 +51,12 @@ class Lexer {
     size_t start = m_pos;
     char c = m_text[m_pos];
     if (IsIdentStart(c)) {
-      while (m_pos < m_text.size() && IsIdentChar(m_text[m_pos])) Advance();
+      // Dotted names ("Nested.Inner") are one token; a '.' after a space starts a type.
+      while (m_pos < m_text.size() &&
+             (IsIdentChar(m_text[m_pos]) ||
+              (m_text[m_pos] == '.' && m_pos + 1 < m_text.size() && IsIdentStart(m_text[m_pos + 1])))) {
+        Advance();
+      }
       token.kind = Tok::Ident;
     } else if (IsDigit(c) || (c == '-' && m_pos + 1 < m_text.size() && IsDigit(m_text[m_pos + 1]))) {
       Advance();
@@ -138,7 +143,7 @@ class SpProtoBuilder {
     while (m_tok.kind != Tok::End) {
       if (m_tok.kind == Tok::Dot) {
         Shift();
-        Token name = Expect(Tok::Ident, "type name");
+        Token name = ExpectPlainName("type name");
         ParseTypeBody(std::string(name.text), name, 1);
       } else if (m_tok.kind == Tok::Ident) {
         ParseProtocol();
@@ -177,14 +182,13 @@ class SpProtoBuilder {
     return value;
   }
 
-  std::string ParseDottedName(const char* what) {
-    std::string name(Expect(Tok::Ident, what).text);
-    while (m_tok.kind == Tok::Dot) {
-      Shift();
-      name += '.';
-      name += Expect(Tok::Ident, what).text;
-    }
-    return name;
+  std::string ParseDottedName(const char* what) { return std::string(Expect(Tok::Ident, what).text); }
+
+  // A name that must not contain '.'.
+  Token ExpectPlainName(const char* what) {
+    Token token = Expect(Tok::Ident, what);
+    if (token.text.find('.') != std::string_view::npos) Fail(token, std::string(what) + " '" + std::string(token.text) + "' may not contain '.'");
+    return token;
   }
 
   SpType* AddType(const std::string& fullName, const Token& at) {
@@ -206,13 +210,12 @@ class SpProtoBuilder {
     while (m_tok.kind != Tok::RBrace) {
       if (m_tok.kind == Tok::Dot) {
         Shift();
-        Token sub = Expect(Tok::Ident, "type name");
+        Token sub = ExpectPlainName("type name");
         ParseTypeBody(fullName + "." + std::string(sub.text), sub, depth + 1);
         continue;
       }
       if (m_tok.kind != Tok::Ident) Fail(m_tok, "expected field name or '}', found " + Describe(m_tok));
-      Token nameTok = m_tok;
-      Shift();
+      Token nameTok = ExpectPlainName("field name");
       Token tagTok = m_tok;
       int tag = ParseTag(SpProtoParser::MAX_FIELD_TAG, "tag");
       if (!names.insert(std::string(nameTok.text)).second) {
