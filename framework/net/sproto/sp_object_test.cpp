@@ -1,0 +1,103 @@
+#include "framework/net/sproto/sp_object.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/net/sproto/sp_log_capture.h"
+
+using ::testing::ElementsAre;
+using ArgType = SpObject::ArgType;
+
+namespace {
+
+std::shared_ptr<const std::vector<std::string>> Keys(std::vector<std::string> keys) {
+  return std::make_shared<const std::vector<std::string>>(std::move(keys));
+}
+
+TEST(SpObject, ConstructorTakesPairsForTablesAndElementsForArrays) {
+  SpObject table(ArgType::Table, {"what", "hi, i am c#", "n", 3, "odd"});
+  EXPECT_TRUE(table.IsTable());
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_EQ(table.Get("what")->AsString(), "hi, i am c#");
+  EXPECT_EQ(table.Get("n")->AsInt(), 3);
+  EXPECT_EQ(table.Get("odd"), nullptr);
+  EXPECT_THROW(SpObject(ArgType::Table, {1, 2}), std::invalid_argument);
+
+  SpObject array(ArgType::Array, {1, "two", true});
+  ASSERT_TRUE(array.IsArray());
+  EXPECT_EQ(array.Count(), 3u);
+  EXPECT_TRUE(array.At(1)->IsString());
+  EXPECT_EQ(array.At(3), nullptr);
+
+  EXPECT_TRUE(SpObject(ArgType::Int, {1}).IsNull());
+  EXPECT_TRUE(SpObject().IsNull());
+}
+
+TEST(SpObject, InsertAndAppendChangeTheKind) {
+  SpObject value;
+  value.Append(1);
+  EXPECT_TRUE(value.IsArray());
+  value.Insert("k", SpObject(int64_t{1} << 40));
+  EXPECT_TRUE(value.IsTable());
+  EXPECT_TRUE(value.Get("k")->IsLong());
+  value.Insert("k", "replaced");
+  EXPECT_EQ(value.Get("k")->AsString(), "replaced");
+  value.Remove("k");
+  EXPECT_EQ(value.Get("k"), nullptr);
+}
+
+TEST(SpObject, DictTableKeepsOnlyItsKeys) {
+  SpObject decoded = SpObject::CreateWithKeys(Keys({"error_code", "msg"}));
+  decoded.Insert("msg", "ok");
+  decoded.Insert("unknown", 5);
+  EXPECT_EQ(decoded.Get("unknown"), nullptr);
+  EXPECT_EQ(decoded.Count(), 1u);
+  ASSERT_NE(decoded.AsSpDict(), nullptr);
+  EXPECT_TRUE(decoded.AsSpDict()->ContainsKey("error_code"));
+  EXPECT_FALSE(decoded.AsSpDict()->ContainsKey("unknown"));
+  EXPECT_EQ(decoded.AsSpDict()->Get("error_code"), nullptr);
+
+  std::vector<std::string> visited;
+  decoded.ForEachEntry([&](std::string_view key, const SpObject&) { visited.emplace_back(key); });
+  EXPECT_THAT(visited, ElementsAre("msg"));
+  decoded.Remove("msg");
+  EXPECT_EQ(decoded.Count(), 0u);
+  EXPECT_TRUE(decoded.AsSpDict()->ContainsKey("msg"));
+}
+
+TEST(SpObject, DeepCloneSharesNothing) {
+  SpObject original(ArgType::Table, {"list", SpObject(ArgType::Array, {1, 2}), "bin", SpObject::FromBytes(std::string("\x01\x02", 2))});
+  SpObject dict = SpObject::CreateWithKeys(Keys({"inner"}));
+  dict.Insert("inner", original);
+
+  SpObject copy = dict.DeepClone();
+  copy.Get("inner")->Get("list")->Append(3);
+  copy.Get("inner")->Insert("bin", SpObject::FromBytes(std::string("\x09", 1)));
+  EXPECT_EQ(dict.Get("inner")->Get("list")->Count(), 2u);
+  EXPECT_EQ(dict.Get("inner")->Get("bin")->AsBytes().size(), 2u);
+  EXPECT_NE(copy.AsSpDict(), nullptr);  // keeps the dict kind
+  EXPECT_FALSE(copy == dict);
+}
+
+TEST(SpObject, AccessorsLogMisuseAndGiveDefaults) {
+  SpLogCapture log;
+  SpObject response = SpObject::CreateWithKeys(Keys({"error_code", "msg"}));
+  response.Insert("msg", "fine");
+
+  EXPECT_EQ(SpObject::AsInt(&response, "error_code", -1, false), -1);
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_EQ(SpObject::AsInt(&response, "error_code", -1, true), -1);
+  EXPECT_THAT(log.Errors(), ElementsAre("SpObject AsInt Error, key: error_code"));
+  EXPECT_EQ(SpObject::AsString(&response, "msg", "", true), "fine");
+  EXPECT_EQ(SpObject::AsString(nullptr, "msg", "none", false), "none");
+  EXPECT_TRUE(SpObject::AsBoolean(&response, "flag", true, true));
+  EXPECT_EQ(SpObject::AsLong(&response, "big", 7, false), 7);
+  EXPECT_EQ(SpObject::AsArray(&response, "list", false), nullptr);
+
+  EXPECT_EQ(response.Get("msg")->AsInt(), 0);
+  EXPECT_FALSE(response.Get("msg")->AsBoolean());
+  EXPECT_THAT(log.Errors(), ElementsAre("SpObject AsInt Error, key: error_code", "SpObject AsBoolean Error, key: flag",
+                                        "SpObject AsInt is Error", "SpObject AsBoolean is Error"));
+}
+
+}  // namespace

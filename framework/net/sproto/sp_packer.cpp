@@ -1,0 +1,165 @@
+#include "framework/net/sproto/sp_packer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "framework/net/sproto/sp_log.h"
+#include "framework/net/sproto/sp_stream_cache.h"
+
+namespace {
+
+constexpr size_t MAX_RUN_WORDS = 256;
+
+uint64_t LoadWord(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// One bit per non-zero byte, bit i for byte i (little-endian load).
+unsigned NonZeroMask(uint64_t word) {
+  // High bit of each byte set when the byte is non-zero, then the eight bits gathered.
+  uint64_t high = (((word & 0x7f7f7f7f7f7f7f7fULL) + 0x7f7f7f7f7f7f7f7fULL) | word) & 0x8080808080808080ULL;
+  return static_cast<unsigned>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+size_t PackInto(const uint8_t* in, size_t n, uint8_t* out) {
+  size_t words = (n + 7) / 8;
+  uint8_t last[8] = {};
+  if (n % 8) std::memcpy(last, in + (words - 1) * 8, n % 8);
+  auto wordAt = [&](size_t i) -> const uint8_t* { return (i + 1) * 8 <= n ? in + i * 8 : last; };
+
+  uint8_t* o = out;
+  size_t i = 0;
+  while (i < words) {
+    const uint8_t* w = wordAt(i);
+    unsigned mask = NonZeroMask(LoadWord(w));
+    if (mask != 0xff) {
+      *o++ = static_cast<uint8_t>(mask);
+      for (int b = 0; b < 8; ++b) {
+        if (mask & (1u << b)) *o++ = w[b];
+      }
+      ++i;
+      continue;
+    }
+    // A full word opens a raw run that takes following words while they are mostly non-zero.
+    size_t runEnd = i + 1;
+    while (runEnd < words && runEnd - i < MAX_RUN_WORDS &&
+           std::popcount(NonZeroMask(LoadWord(wordAt(runEnd)))) >= 6) {
+      ++runEnd;
+    }
+    size_t runWords = runEnd - i;
+    *o++ = 0xff;
+    *o++ = static_cast<uint8_t>(runWords - 1);
+    size_t bytes = runWords * 8;
+    size_t fromInput = std::min(bytes, n - i * 8);
+    std::memcpy(o, in + i * 8, fromInput);
+    std::memset(o + fromInput, 0, bytes - fromInput);
+    o += bytes;
+    i = runEnd;
+  }
+  return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+void SpPacker::Pack(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
+  size_t start = out.size();
+  out.resize(start + MaxPackedSize(input.size()));
+  size_t written = input.empty() ? 0 : PackInto(input.data(), input.size(), out.data() + start);
+  out.resize(start + written);
+}
+
+SpUnpackResult SpPacker::UnpackedSize(std::span<const uint8_t> input, size_t& size) {
+  size = 0;
+  size_t pos = 0;
+  const size_t n = input.size();
+  while (pos < n) {
+    uint8_t tag = input[pos++];
+    if (tag == 0xff) {
+      if (pos >= n) return {false, "packed run at byte " + std::to_string(pos - 1) + " has no count byte"};
+      size_t bytes = (static_cast<size_t>(input[pos++]) + 1) * 8;
+      if (bytes > n - pos) {
+        return {false, "packed run at byte " + std::to_string(pos - 2) + " needs " + std::to_string(bytes) +
+                           " bytes, " + std::to_string(n - pos) + " remain"};
+      }
+      pos += bytes;
+      size += bytes;
+    } else {
+      size_t bytes = static_cast<size_t>(std::popcount(static_cast<unsigned>(tag)));
+      if (bytes > n - pos) {
+        return {false, "packed word at byte " + std::to_string(pos - 1) + " needs " + std::to_string(bytes) +
+                           " bytes, " + std::to_string(n - pos) + " remain"};
+      }
+      pos += bytes;
+      size += 8;
+    }
+  }
+  return {true, {}};
+}
+
+namespace {
+
+void UnpackInto(const uint8_t* in, size_t n, uint8_t* out) {
+  size_t pos = 0;
+  while (pos < n) {
+    uint8_t tag = in[pos++];
+    if (tag == 0xff) {
+      size_t bytes = (static_cast<size_t>(in[pos++]) + 1) * 8;
+      std::memcpy(out, in + pos, bytes);
+      pos += bytes;
+      out += bytes;
+    } else if (tag == 0) {
+      std::memset(out, 0, 8);
+      out += 8;
+    } else {
+      for (int b = 0; b < 8; ++b) out[b] = (tag & (1u << b)) ? in[pos++] : 0;
+      out += 8;
+    }
+  }
+}
+
+}  // namespace
+
+SpUnpackResult SpPacker::Unpack(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
+  size_t size = 0;
+  SpUnpackResult result = UnpackedSize(input, size);
+  if (!result.ok) return result;
+  out.resize(size);
+  if (size) UnpackInto(input.data(), input.size(), out.data());
+  return result;
+}
+
+void SpPacker::Pack(const SpStream& input, SpStream& output) {
+  std::span<const uint8_t> content = input.Content();
+  if (content.empty()) return;
+  size_t bound = MaxPackedSize(content.size());
+  if (!output.CanWrite(bound)) return;
+  int position = output.Position();
+  size_t written = PackInto(content.data(), content.size(), output.Data() + position);
+  output.SetPosition(position + static_cast<int>(written));
+  output.SetTail(std::max(output.Tail(), output.Position()));
+}
+
+std::unique_ptr<SpStream> SpPacker::Unpack(const SpStream& input) {
+  std::span<const uint8_t> packed = input.Remaining();
+  size_t size = 0;
+  SpUnpackResult result = UnpackedSize(packed, size);
+  if (!result.ok) {
+    SpLogError("sproto unpack: " + result.error);
+    return nullptr;
+  }
+  std::unique_ptr<SpStream> stream = SpStreamCache::Get();
+  stream->Reset();
+  if (size == 0) return stream;
+  if (!stream->CanWrite(size)) {
+    SpStreamCache::Collect(std::move(stream));
+    return nullptr;
+  }
+  int position = stream->Position();
+  UnpackInto(packed.data(), packed.size(), stream->Data() + position);
+  stream->SetPosition(position + static_cast<int>(size));
+  stream->SetTail(stream->Position());
+  return stream;
+}

@@ -1,0 +1,247 @@
+#include "framework/net/sproto/sp_rpc.h"
+
+#include <string>
+
+#include "framework/net/sproto/sp_log.h"
+#include "framework/net/sproto/sp_packer.h"
+#include "framework/net/sproto/sp_stream_cache.h"
+
+namespace {
+
+// Returns a pooled stream to the cache when it goes out of scope.
+struct PooledStream {
+  std::unique_ptr<SpStream> stream;
+  ~PooledStream() { SpStreamCache::Collect(std::move(stream)); }
+};
+
+}  // namespace
+
+std::unique_ptr<SpRpc> SpRpc::Create(std::shared_ptr<const SpTypeManager> hostTypeManager, std::string_view headerTypeName) {
+  if (!hostTypeManager) return nullptr;
+  const SpType* header = hostTypeManager->GetType(headerTypeName);
+  if (!header) return nullptr;
+  std::unique_ptr<SpRpc> rpc(new SpRpc());
+  rpc->mHostTypeManager = std::move(hostTypeManager);
+  rpc->mHeaderType = header;
+  return rpc;
+}
+
+bool SpRpc::Attach(std::string_view schemaText) {
+  SpImportResult imported = SpTypeManager::Import(schemaText);
+  if (!imported) {
+    SpLogError("sproto schema: " + imported.error);
+    return false;
+  }
+  Attach(imported.manager);
+  return true;
+}
+
+void SpRpc::Attach(std::shared_ptr<const SpTypeManager> attachTypeManager) {
+  std::lock_guard<std::mutex> guard(m_sessionLock);
+  mAttachTypeManager = std::move(attachTypeManager);
+  // Sessions point into the previous schema.
+  mSessions.clear();
+}
+
+SpObject SpRpc::MakeHeader(const SpProtocol* protocol, int session) const {
+  SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
+  if (protocol) header.Insert("type", SpObject::FromInteger(protocol->Tag));
+  if (session != 0) header.Insert("session", SpObject(session));
+  return header;
+}
+
+std::unique_ptr<SpStream> SpRpc::EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body,
+                                               std::string_view what) {
+  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
+  SpEncodeResult head = SpCodec::EncodeTo(*mHeaderType, header, stream->Data(), static_cast<size_t>(stream->Length()));
+  if (!head.ok) {
+    SpLogError("sproto encode " + std::string(what) + " header: " + (head.error.empty() ? "too large" : head.error));
+    return nullptr;
+  }
+  stream->SetPosition(static_cast<int>(head.size));
+  stream->SetTail(stream->Position());
+  if (!body || !bodyType) return stream;
+  SpCodec codec(mAttachTypeManager.get());
+  SpEncodeResult result = codec.Encode(*bodyType, *body, *stream);
+  if (result.ok) return stream;
+  if (!result.overflow) {
+    SpLogError("sproto encode " + std::string(what) + ": " + result.error);
+    return nullptr;
+  }
+  size_t needed = head.size + result.size;
+  if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
+    SpLogError("sproto encode " + std::string(what) + ": " + std::to_string(result.size) + " bytes exceed " +
+               std::to_string(SpCodec::MAX_SIZE));
+    return nullptr;
+  }
+  // Header and body both go again into one stream large enough for them.
+  auto larger = std::make_unique<SpStream>(static_cast<int>((needed + 7) / 8 * 8));
+  (void)SpCodec::EncodeTo(*mHeaderType, header, larger->Data(), static_cast<size_t>(larger->Length()));
+  larger->SetPosition(static_cast<int>(head.size));
+  larger->SetTail(larger->Position());
+  SpEncodeResult retry = codec.Encode(*bodyType, *body, *larger);
+  if (!retry.ok) {
+    SpLogError("sproto encode " + std::string(what) + ": " + (retry.error.empty() ? "too large" : retry.error));
+    return nullptr;
+  }
+  return larger;
+}
+
+std::unique_ptr<SpStream> SpRpc::EncodeRequest(std::string_view proto, const SpObject* args, int session) {
+  if (!mHostTypeManager || !mAttachTypeManager || !mHeaderType) return nullptr;
+  const SpProtocol* protocol = mAttachTypeManager->GetProtocolByName(proto);
+  if (!protocol) {
+    SpLogError("sproto encode: unknown protocol " + std::string(proto));
+    return nullptr;
+  }
+  std::unique_ptr<SpStream> stream = EncodePackage(MakeHeader(protocol, session), protocol->Request, args, proto);
+  if (stream && session != 0) {
+    std::lock_guard<std::mutex> guard(m_sessionLock);
+    mSessions[session] = protocol;
+  }
+  return stream;
+}
+
+bool SpRpc::Request(std::string_view proto, const SpObject* args, int session, SpStream& output) {
+  std::unique_ptr<SpStream> encoded = EncodeRequest(proto, args, session);
+  if (!encoded) return false;
+  encoded->Rewind();
+  SpPacker::Pack(*encoded, output);
+  return true;
+}
+
+std::unique_ptr<SpStream> SpRpc::Request(std::string_view proto, const SpObject* args, int session) {
+  auto output = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
+  if (!Request(proto, args, session, *output)) return nullptr;
+  return output;
+}
+
+std::unique_ptr<SpStream> SpRpc::Response(int session, const SpObject* args) {
+  if (!mHeaderType) return nullptr;
+  const SpProtocol* protocol = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_sessionLock);
+    auto it = mServerSessions.find(session);
+    if (it != mServerSessions.end()) {
+      protocol = it->second;
+      mServerSessions.erase(it);
+    }
+  }
+  if (!protocol) {
+    SpLogError("not contain session: " + std::to_string(session));
+    return nullptr;
+  }
+  std::unique_ptr<SpStream> encoded = EncodePackage(MakeHeader(nullptr, session), protocol->Response, args, protocol->Name);
+  if (!encoded) return nullptr;
+  auto output = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
+  SpPacker::Pack(*encoded, *output);
+  return output;
+}
+
+void SpRpc::AddSession(int session, const SpProtocol* protocol, int tag) {
+  if (session == 0) return;
+  std::lock_guard<std::mutex> guard(m_sessionLock);
+  if (!protocol && mAttachTypeManager) protocol = mAttachTypeManager->GetProtocolByTag(tag);
+  mSessions[session] = protocol;
+}
+
+size_t SpRpc::PendingSessionCount() const {
+  std::lock_guard<std::mutex> guard(m_sessionLock);
+  return mSessions.size();
+}
+
+size_t SpRpc::ServerSessionCount() const {
+  std::lock_guard<std::mutex> guard(m_sessionLock);
+  return mServerSessions.size();
+}
+
+std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
+  if (!mHeaderType) return std::nullopt;
+  PooledStream unpacked{SpPacker::Unpack(stream)};
+  if (!unpacked.stream) return std::nullopt;
+  SpStream& u = *unpacked.stream;
+  u.Rewind();
+
+  SpObject header;
+  SpDecodeResult decoded = SpCodec::DecodeFrom(*mHeaderType, u.Remaining(), header);
+  if (!decoded.ok) {
+    SpLogError("SpRpcResult: header: " + decoded.error);
+    return std::nullopt;
+  }
+  u.SetPosition(u.Position() + static_cast<int>(decoded.used));
+
+  int session = 0;
+  if (const SpObject* value = header.Get("session")) {
+    if (!value->IsInt()) {
+      SpLogError("SpRpcResult: header session is not a 32-bit integer");
+      return std::nullopt;
+    }
+    session = value->AsInt();
+  }
+
+  if (const SpObject* typeValue = header.Get("type")) {
+    if (!typeValue->IsInt()) {
+      SpLogError("not find sproto message id, " + std::to_string(typeValue->IsLong() ? typeValue->AsLong() : 0));
+      return std::nullopt;
+    }
+    int type = typeValue->AsInt();
+    if (m_onRequestData && !m_onRequestData(u, type)) return std::nullopt;
+    const SpProtocol* protocol = mHostTypeManager->GetProtocolByTag(type);
+    if (!protocol) {
+      SpLogError("not find sproto message id, " + std::to_string(type));
+      return std::nullopt;
+    }
+    SpRpcResult result;
+    result.Session = session;
+    result.Protocol = protocol;
+    result.Op = SpRpcOp::Request;
+    if (protocol->Request) {
+      SpObject arg;
+      SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Request, u.Remaining(), arg);
+      if (!body.ok) {
+        SpLogError("SpRpcResult: " + protocol->Name + " request: " + body.error);
+        return std::nullopt;
+      }
+      result.Arg = std::move(arg);
+    }
+    if (session != 0) {
+      std::lock_guard<std::mutex> guard(m_sessionLock);
+      mServerSessions[session] = protocol;
+    }
+    return result;
+  }
+
+  const SpProtocol* protocol = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_sessionLock);
+    auto it = mSessions.find(session);
+    if (it != mSessions.end()) protocol = it->second;
+  }
+  bool passOn = !m_onResponseData || m_onResponseData(u, protocol, session);
+  {
+    std::lock_guard<std::mutex> guard(m_sessionLock);
+    mSessions.erase(session);
+  }
+  SpRpcResult result;
+  result.Session = session;
+  result.Protocol = protocol;
+  result.Op = SpRpcOp::Response;
+  if (!passOn) {
+    result.bProcess = true;
+    return result;
+  }
+  if (!protocol) {
+    SpLogError("not contain session: " + std::to_string(session));
+    return std::nullopt;
+  }
+  if (protocol->Response) {
+    SpObject arg;
+    SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Response, u.Remaining(), arg);
+    if (!body.ok) {
+      SpLogError("SpRpcResult: " + protocol->Name + " response: " + body.error);
+      return std::nullopt;
+    }
+    result.Arg = std::move(arg);
+  }
+  return result;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// SpRpc: sproto RPC packages (a "package" header, then the body, packed once) over two
+// schemas: the host schema (header and requests from the server) and the attached schema
+// (the client's requests and their responses).
+//
+// The client's pending requests (mSessions) and the server's pending requests
+// (mServerSessions) are separate tables: a server request that reuses a session number can
+// never change how the client's own response is decoded. Both are guarded by one lock.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "framework/net/sproto/sp_codec.h"
+#include "framework/net/sproto/sp_object.h"
+#include "framework/net/sproto/sp_stream.h"
+#include "framework/net/sproto/sp_type.h"
+
+enum class SpRpcOp : int { Request = 0, Response = 1, Unknown = 2 };
+
+struct SpRpcResult {
+  int Session = 0;
+  const SpProtocol* Protocol = nullptr;  // lives as long as the SpRpc's schemas
+  SpRpcOp Op = SpRpcOp::Unknown;
+  std::optional<SpObject> Arg;
+  bool bProcess = false;  // the script side claimed the message; framework callbacks skip it
+};
+
+class SpRpc {
+ public:
+  // Asked before a server request is decoded; false claims (drops) it. The stream is
+  // positioned after the header.
+  using RequestHook = std::function<bool(SpStream& stream, int type)>;
+  // Asked for every response with the protocol recorded for its session (or null); false
+  // marks the result as processed.
+  using ResponseHook = std::function<bool(SpStream& stream, const SpProtocol* protocol, int session)>;
+
+  // Null when the manager is null or has no type named headerTypeName.
+  static std::unique_ptr<SpRpc> Create(std::shared_ptr<const SpTypeManager> hostTypeManager, std::string_view headerTypeName);
+
+  // Sets the outgoing schema; the text form logs and returns false when it does not parse.
+  bool Attach(std::string_view schemaText);
+  void Attach(std::shared_ptr<const SpTypeManager> attachTypeManager);
+
+  // Header (type = the protocol's tag, session unless 0) then args, unpacked. Null (and
+  // logged) when the protocol is unknown, args do not fit the request type, or the
+  // encoding would exceed SpCodec::MAX_SIZE.
+  std::unique_ptr<SpStream> EncodeRequest(std::string_view proto, const SpObject* args, int session);
+  // EncodeRequest packed into output at its position.
+  bool Request(std::string_view proto, const SpObject* args, int session, SpStream& output);
+  // The same into a new stream; null on failure.
+  std::unique_ptr<SpStream> Request(std::string_view proto, const SpObject* args = nullptr, int session = 0);
+  // Packed answer to the server request recorded under session; null when none is recorded.
+  std::unique_ptr<SpStream> Response(int session, const SpObject* args);
+  // Records which outgoing protocol a session's response belongs to (by tag when protocol is
+  // null); a session of 0 records nothing.
+  void AddSession(int session, const SpProtocol* protocol, int tag);
+  // Unpacks and decodes one packed package. Malformed input, an unknown request tag or an
+  // unknown response session is logged and gives no result.
+  std::optional<SpRpcResult> Dispatch(const SpStream& stream);
+
+  void SetRequestHook(RequestHook hook) { m_onRequestData = std::move(hook); }
+  void SetResponseHook(ResponseHook hook) { m_onResponseData = std::move(hook); }
+
+  const SpTypeManager* HostTypeManager() const { return mHostTypeManager.get(); }
+  const SpTypeManager* AttachTypeManager() const { return mAttachTypeManager.get(); }
+  const SpType* HeaderType() const { return mHeaderType; }
+  size_t PendingSessionCount() const;
+  size_t ServerSessionCount() const;
+
+ private:
+  SpRpc() = default;
+
+  // Header then optional body into a stream; retries once into a stream of the needed size.
+  std::unique_ptr<SpStream> EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body,
+                                          std::string_view what);
+  SpObject MakeHeader(const SpProtocol* protocol, int session) const;
+
+  std::shared_ptr<const SpTypeManager> mHostTypeManager;
+  std::shared_ptr<const SpTypeManager> mAttachTypeManager;
+  const SpType* mHeaderType = nullptr;
+  mutable std::mutex m_sessionLock;
+  std::map<int, const SpProtocol*> mSessions;
+  std::map<int, const SpProtocol*> mServerSessions;
+  RequestHook m_onRequestData;
+  ResponseHook m_onResponseData;
+};

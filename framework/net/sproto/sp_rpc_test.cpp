@@ -1,0 +1,255 @@
+#include "framework/net/sproto/sp_rpc.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "framework/net/sproto/sp_log_capture.h"
+#include "framework/net/sproto/sp_packer.h"
+#include "framework/net/sproto/sproto_builtin.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ArgType = SpObject::ArgType;
+
+namespace {
+
+std::shared_ptr<const SpTypeManager> Parse(std::string_view text) {
+  SpImportResult imported = SpTypeManager::Import(text);
+  EXPECT_TRUE(imported) << imported.error;
+  return imported.manager;
+}
+
+// The server's view: its outgoing schema is our host schema, and the other way round.
+const char SERVER_S2C_WITH_ECHO[] =
+    ".package { type 0 : integer  session 1 : integer }\n"
+    "heartbeat 1 {}\n"
+    "echo 2 { request { text 0 : string } response { text 0 : string } }\n";
+
+class SpRpcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_host = Parse(SERVER_S2C_WITH_ECHO);
+    m_rpc = SpRpc::Create(m_host, "package");
+    ASSERT_NE(m_rpc, nullptr);
+    ASSERT_TRUE(m_rpc->Attach(c2s::sproto));
+  }
+
+  // Unpacks a package and decodes its header with the built-in header type.
+  static SpObject Header(const SpStream& packed, std::vector<uint8_t>* rest = nullptr) {
+    std::vector<uint8_t> unpacked;
+    EXPECT_TRUE(SpPacker::Unpack(packed.Content(), unpacked).ok);
+    auto schema = Parse(c2s::sproto);
+    SpObject header;
+    SpDecodeResult result = SpCodec::DecodeFrom(*schema->GetType("package"), unpacked, header);
+    EXPECT_TRUE(result.ok) << result.error;
+    if (rest) rest->assign(unpacked.begin() + static_cast<std::ptrdiff_t>(result.used), unpacked.end());
+    return header;
+  }
+
+  // A packed package as the server would send it.
+  static SpStream ServerPackage(const SpObject& header, const SpType* bodyType = nullptr, const SpObject* body = nullptr) {
+    auto schema = Parse(c2s::sproto);
+    std::vector<uint8_t> raw;
+    EXPECT_TRUE(SpCodec::EncodeAppend(*schema->GetType("package"), header, raw).ok);
+    if (bodyType) {
+      EXPECT_TRUE(SpCodec::EncodeAppend(*bodyType, *body, raw).ok);
+    }
+    std::vector<uint8_t> packed;
+    SpPacker::Pack(raw, packed);
+    int size = static_cast<int>(packed.size());
+    return SpStream(std::move(packed), 0, size, size);
+  }
+
+  const SpType* C2sType(const char* name) { return m_rpc->AttachTypeManager()->GetType(name); }
+
+  std::shared_ptr<const SpTypeManager> m_host;
+  std::unique_ptr<SpRpc> m_rpc;
+};
+
+TEST_F(SpRpcTest, CreateNeedsAManagerWithTheHeaderType) {
+  EXPECT_EQ(SpRpc::Create(nullptr, "package"), nullptr);
+  EXPECT_EQ(SpRpc::Create(m_host, "head"), nullptr);
+  SpLogCapture log;
+  EXPECT_FALSE(m_rpc->Attach(".broken {"));
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("sproto schema: line 1")));
+}
+
+TEST_F(SpRpcTest, RequestHeaderCarriesTypeAndSessionUnlessZero) {
+  SpObject hello(ArgType::Table, {"what", "hi, i am c#"});
+  std::unique_ptr<SpStream> withSession = m_rpc->Request("sayhello", &hello, 3);
+  ASSERT_NE(withSession, nullptr);
+  std::vector<uint8_t> body;
+  EXPECT_EQ(Header(*withSession, &body), SpObject(ArgType::Table, {"type", 1, "session", 3}));
+  SpObject decodedBody;
+  ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), body, decodedBody).ok);
+  EXPECT_EQ(decodedBody, hello);
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 1u);
+
+  std::unique_ptr<SpStream> noSession = m_rpc->Request("sayhello", &hello, 0);
+  ASSERT_NE(noSession, nullptr);
+  EXPECT_EQ(Header(*noSession), SpObject(ArgType::Table, {"type", 1}));
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 1u);
+
+  // Into a caller's stream, after what it already holds (the frame's length bytes).
+  SpStream frame(16);
+  frame.Write(int16_t{0});
+  ASSERT_TRUE(m_rpc->Request("sayhello", &hello, 4, frame));
+  EXPECT_EQ(frame.Content().size(), withSession->Content().size() + 2);
+
+  SpLogCapture log;
+  EXPECT_EQ(m_rpc->Request("heartbeat", nullptr, 5), nullptr);
+  EXPECT_EQ(m_rpc->Request("sayhello", nullptr, 0)->Content().size(), 3u);  // header only: 05 01 04
+  SpObject wrong(ArgType::Table, {"what", 5});
+  EXPECT_EQ(m_rpc->Request("sayhello", &wrong, 6), nullptr);
+  EXPECT_THAT(log.Errors(), ElementsAre("sproto encode: unknown protocol heartbeat",
+                                        HasSubstr("sproto encode sayhello: type 'sayhello.request' field 'what': expected a string")));
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 2u);  // 3 and 4; failures record nothing
+}
+
+TEST_F(SpRpcTest, LargeRequestIsEncodedWholeIntoALargerStream) {
+  SpObject big(ArgType::Table, {"what", std::string(5000, 'w')});
+  std::unique_ptr<SpStream> unpacked = m_rpc->EncodeRequest("sayhello", &big, 9);
+  ASSERT_NE(unpacked, nullptr);
+  EXPECT_EQ(unpacked->Length() % 8, 0);
+  SpObject header, body;
+  SpDecodeResult head = SpCodec::DecodeFrom(*m_host->GetType("package"), unpacked->Content(), header);
+  ASSERT_TRUE(head.ok);
+  EXPECT_EQ(header, SpObject(ArgType::Table, {"type", 1, "session", 9}));
+  ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), unpacked->Content().subspan(head.used), body).ok);
+  EXPECT_EQ(body, big);
+
+  SpLogCapture log;
+  SpObject tooBig(ArgType::Table, {"what", std::string(SpCodec::MAX_SIZE + 1, 'w')});
+  EXPECT_EQ(m_rpc->EncodeRequest("sayhello", &tooBig, 10), nullptr);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("exceed 1000000")));
+}
+
+TEST_F(SpRpcTest, ResponsesDecodeWithTheProtocolOfTheClientsRequest) {
+  SpObject hello(ArgType::Table, {"what", "hi"});
+  ASSERT_NE(m_rpc->Request("sayhello", &hello, 5), nullptr);
+  SpObject answer(ArgType::Table, {"error_code", 0, "msg", "welcome"});
+  std::optional<SpRpcResult> result = m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 5}), C2sType("sayhello.response"), &answer));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->Op, SpRpcOp::Response);
+  EXPECT_EQ(result->Session, 5);
+  EXPECT_EQ(result->Protocol->Name, "sayhello");
+  ASSERT_TRUE(result->Arg.has_value());
+  EXPECT_EQ(SpObject::AsString(&*result->Arg, "msg", "", false), "welcome");
+  EXPECT_EQ(SpObject::AsInt(&*result->Arg, "error_code", -1, false), 0);
+  EXPECT_FALSE(result->bProcess);
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 0u);
+
+  // A second answer to the same session is unknown now.
+  SpLogCapture log;
+  EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 5}), C2sType("sayhello.response"), &answer)));
+  EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 77}))));
+  EXPECT_THAT(log.Errors(), ElementsAre("not contain session: 5", "not contain session: 77"));
+}
+
+TEST_F(SpRpcTest, ServerRequestReusingASessionLeavesTheClientsPendingRequestAlone) {
+  SpObject hello(ArgType::Table, {"what", "hi"});
+  ASSERT_NE(m_rpc->Request("sayhello", &hello, 7), nullptr);
+
+  SpObject echo(ArgType::Table, {"text", "ping"});
+  std::optional<SpRpcResult> request =
+      m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 2, "session", 7}), m_host->GetType("echo.request"), &echo));
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->Op, SpRpcOp::Request);
+  EXPECT_EQ(request->Protocol->Name, "echo");
+  EXPECT_EQ(*request->Arg, echo);
+  EXPECT_EQ(m_rpc->ServerSessionCount(), 1u);
+
+  SpObject answer(ArgType::Table, {"error_code", 404, "msg", "not found"});
+  std::optional<SpRpcResult> response =
+      m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 7}), C2sType("sayhello.response"), &answer));
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->Protocol->Name, "sayhello");
+  EXPECT_EQ(*response->Arg, answer);
+
+  // The answer to the server goes out with the server protocol's response type.
+  SpObject reply(ArgType::Table, {"text", "pong"});
+  std::unique_ptr<SpStream> out = m_rpc->Response(7, &reply);
+  ASSERT_NE(out, nullptr);
+  std::vector<uint8_t> body;
+  EXPECT_EQ(Header(*out, &body), SpObject(ArgType::Table, {"session", 7}));
+  SpObject decoded;
+  ASSERT_TRUE(SpCodec::DecodeFrom(*m_host->GetType("echo.response"), body, decoded).ok);
+  EXPECT_EQ(decoded, reply);
+  EXPECT_EQ(m_rpc->ServerSessionCount(), 0u);
+  SpLogCapture log;
+  EXPECT_EQ(m_rpc->Response(7, &reply), nullptr);
+  EXPECT_THAT(log.Errors(), ElementsAre("not contain session: 7"));
+}
+
+TEST_F(SpRpcTest, UnknownRequestTagIsLoggedAndDropped) {
+  SpLogCapture log;
+  EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 9, "session", 1}))));
+  EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", int64_t{1} << 40}))));
+  EXPECT_THAT(log.Errors(), ElementsAre("not find sproto message id, 9", "not find sproto message id, 1099511627776"));
+  EXPECT_EQ(m_rpc->ServerSessionCount(), 0u);
+
+  std::optional<SpRpcResult> heartbeat = m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 1})));
+  ASSERT_TRUE(heartbeat.has_value());
+  EXPECT_EQ(heartbeat->Protocol->Name, "heartbeat");
+  EXPECT_FALSE(heartbeat->Arg.has_value());
+}
+
+TEST_F(SpRpcTest, HooksLetTheScriptClaimTraffic) {
+  std::vector<int> requestTypes;
+  m_rpc->SetRequestHook([&](SpStream&, int type) {
+    requestTypes.push_back(type);
+    return type != 2;
+  });
+  std::vector<int> responseSessions;
+  m_rpc->SetResponseHook([&](SpStream&, const SpProtocol* protocol, int session) {
+    responseSessions.push_back(session);
+    return !(protocol && protocol->Tag == 1 && session == 11);
+  });
+
+  SpObject echo(ArgType::Table, {"text", "x"});
+  EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 2, "session", 3}), m_host->GetType("echo.request"), &echo)));
+  EXPECT_TRUE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 1}))).has_value());
+  EXPECT_THAT(requestTypes, ElementsAre(2, 1));
+
+  m_rpc->AddSession(11, nullptr, 1);
+  m_rpc->AddSession(0, nullptr, 1);
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 1u);
+  std::optional<SpRpcResult> claimed = m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 11})));
+  ASSERT_TRUE(claimed.has_value());
+  EXPECT_TRUE(claimed->bProcess);
+  EXPECT_FALSE(claimed->Arg.has_value());
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 0u);
+  EXPECT_THAT(responseSessions, ElementsAre(11));
+}
+
+TEST_F(SpRpcTest, GarbagePacketsAreLoggedAndDropped) {
+  SpLogCapture log;
+  SpObject hello(ArgType::Table, {"what", "hi"});
+  ASSERT_NE(m_rpc->Request("sayhello", &hello, 21), nullptr);
+  SpObject answer(ArgType::Table, {"msg", "ok"});
+  SpStream valid = ServerPackage(SpObject(ArgType::Table, {"session", 21}), C2sType("sayhello.response"), &answer);
+  std::vector<uint8_t> bytes(valid.Content().begin(), valid.Content().end());
+
+  auto dispatch = [&](std::vector<uint8_t> packet) {
+    int size = static_cast<int>(packet.size());
+    return m_rpc->Dispatch(SpStream(std::move(packet), 0, size, size));
+  };
+  EXPECT_FALSE(dispatch({}));
+  EXPECT_FALSE(dispatch({0xff}));
+  EXPECT_FALSE(dispatch({0x01, 0x05}));  // header claims 5 slots
+  EXPECT_FALSE(dispatch({0x51, 0x02, 0x04, 0x04, 0x01}));  // session beyond the truncated body
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<uint8_t> packet = bytes;
+    packet[random() % packet.size()] = static_cast<uint8_t>(random());
+    if (random() % 2) packet.resize(random() % packet.size());
+    (void)dispatch(packet);
+  }
+  EXPECT_GT(log.Errors().size(), 4u);
+  // The session survives noise only if no mutated packet happened to answer it.
+  EXPECT_LE(m_rpc->PendingSessionCount(), 1u);
+}
+
+}  // namespace
