@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "framework/core/log_file_writer.h"
@@ -45,8 +47,9 @@ void GameLogger::Init(const std::string& writableDataFolder) {
   // Writers are leaked on purpose: a pool thread may still be inside one at exit or while a
   // later Init replaces it.
   static engine::Log::SubscriptionId s_subscription = 0;
+  static auto* s_writers = new std::vector<std::unique_ptr<LogFileWriter>>();
   if (s_subscription != 0) engine::Log::Unsubscribe(s_subscription);
-  auto* writer = new LogFileWriter(s_logFileSavePath);
+  LogFileWriter* writer = s_writers->emplace_back(std::make_unique<LogFileWriter>(s_logFileSavePath)).get();
   s_subscription = engine::Log::SubscribeAnyThread(
       [writer](const std::string& text, const std::string& stack, engine::LogType type) { writer->Write(text, stack, type); });
 }
