@@ -12,7 +12,7 @@
 
 namespace engine {
 
-struct TweenRecord {
+struct alignas(64) TweenRecord {
   enum class State : uint8_t { Free, Alive, Dead };
 
   // Bumped when the tween dies, so handles to it go inert before the record is reused.
@@ -36,19 +36,20 @@ struct TweenRecord {
   float elapsed = 0;
   float overshoot = DEFAULT_OVERSHOOT;
   float period = 0;
+  // Hot while stepping: the scalars above, then these, in cache-line order.
   float start[3] = {};
   float end[3] = {};
   float change[3] = {};
   int targetId = 0;
   Ref<Object> target;
-  std::string id;
+  std::function<void(float)> setFloat;
+  TweenCallback onUpdate;
 
   std::function<float()> getFloat;
-  std::function<void(float)> setFloat;
   std::function<Vector3()> getVector;
   std::function<void(Vector3)> setVector;
+  std::string id;
   EaseFunction customEase;
-  TweenCallback onUpdate;
   TweenCallback onStepComplete;
   TweenCallback onComplete;
   TweenCallback onKill;
