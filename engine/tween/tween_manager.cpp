@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -316,6 +317,9 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     Write(LogType::Warning, "Tween update requested from inside a tween callback; ignored");
     return;
   }
+  // A negative or NaN step (a clock going backwards) counts as no time.
+  deltaTime = std::max(0.0f, deltaTime);
+  unscaledDeltaTime = std::max(0.0f, unscaledDeltaTime);
   ReleaseDead();
   {
     DepthScope scope(m_stepDepth);

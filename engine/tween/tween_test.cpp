@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,6 +189,9 @@ TEST_F(TweenTest, PausedTweenKeepsItsTimeAndIndependentTweenIgnoresTimeScale) {
   tween.Play();
   m_tweens.Update(0.25f, 0.25f);
   EXPECT_EQ(paused, 0.5f);
+  m_tweens.Update(-1.0f, std::nanf(""));  // a clock that went backwards moves nothing
+  EXPECT_EQ(paused, 0.5f);
+  EXPECT_EQ(unscaled, 1.0f);
 }
 
 TEST_F(TweenTest, Vector3TweenMovesEveryComponent) {
