@@ -55,6 +55,21 @@ void GameLogger::Log(std::string_view message, Context context) {
   if (On(s_debugLogEnable)) engine::Log::Info(std::string(message), ContextText(context));
 }
 
+void GameLogger::LogFormat(std::string_view format, std::span<const engine::FormatArg> args) {
+  LogFormatWithColor(format, "", args);
+}
+
+void GameLogger::LogFormatWithColor(std::string_view format, std::string_view color,
+                                    std::span<const engine::FormatArg> args) {
+  if (!On(s_debugLogEnable)) return;
+  engine::FormatResult result = engine::TryFormatWith(format, args);
+  if (result.Ok()) {
+    LogWithColor(result.text, color);
+  } else {
+    LogError("LogFormat: " + result.error);
+  }
+}
+
 void GameLogger::LogWarning(std::string_view message, Context context) {
   if (On(s_warningLogEnable)) engine::Log::Warning(std::string(message), ContextText(context));
 }

@@ -3,10 +3,12 @@
 // file per launch in the writable data folder. Usable before Init (engine log only).
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/core/ref.h"
+#include "engine/platform/format.h"
 
 class GameLogger {
  public:
@@ -25,6 +27,16 @@ class GameLogger {
   using Context = engine::Ref<engine::Object>;
 
   static void Log(std::string_view message, Context context = nullptr);
+  // The text composed from format's numbered items ({0}, {1:N2}, ...) and args; a malformed
+  // format is logged as an error naming the problem, never thrown.
+  static void LogFormat(std::string_view format, std::span<const engine::FormatArg> args);
+  template <class... Args>
+  static void LogFormat(std::string_view format, const Args&... args) {
+    const engine::FormatArg list[] = {engine::FormatArg(args)..., engine::FormatArg(0)};
+    LogFormat(format, std::span<const engine::FormatArg>(list, sizeof...(Args)));
+  }
+  static void LogFormatWithColor(std::string_view format, std::string_view color,
+                                 std::span<const engine::FormatArg> args);
   static void LogWarning(std::string_view message, Context context = nullptr);
   static void LogError(std::string_view message, Context context = nullptr);
   static void LogWithColor(std::string_view message, std::string_view color, Context context = nullptr);

@@ -81,6 +81,17 @@ TEST_F(GameLoggerTest, AssertLogsAtErrorLevelAndReturnsItsCondition) {
   EXPECT_EQ(m_seen.size(), 1u);
 }
 
+TEST_F(GameLoggerTest, LogFormatSubstitutesAndReportsBadFormats) {
+  GameLogger::LogFormat("{0} took {1:F2}s, {{ok}}", "加载", 1.5);
+  GameLogger::LogFormat("{0} and {1}", 7);
+  GameLogger::s_debugLogEnable = false;
+  GameLogger::LogFormat("{0}", 1);
+  ASSERT_EQ(m_seen.size(), 2u);
+  EXPECT_EQ(m_seen[0].text, "加载 took 1.50s, {ok}");
+  EXPECT_EQ(m_seen[1].type, engine::LogType::Error);
+  EXPECT_NE(m_seen[1].text.find("LogFormat"), std::string::npos) << m_seen[1].text;
+}
+
 TEST(GameLoggerFileNameTest, TwelveHourClock) {
   struct Case {
     int hour;

@@ -1,0 +1,42 @@
+#pragma once
+// Replacing files whole: write beside the target under a temporary name, then rename over it,
+// so a reader (or a crash) sees the old file or the new one, never a half-written one.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "engine/platform/outcome.h"
+
+namespace engine {
+
+// A name in the target's folder that no other writer in any process uses.
+std::string TempPathBeside(const std::filesystem::path& target);
+
+// Writes a file in pieces; the target changes only at Commit. Without Commit, or after a
+// failed Write, the temporary file is removed and the target is left as it was.
+class AtomicFileWriter {
+ public:
+  [[nodiscard]] static Outcome<AtomicFileWriter> Open(const std::filesystem::path& target);
+
+  AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
+  ~AtomicFileWriter();
+
+  Status Write(std::span<const uint8_t> bytes);
+  Status Commit();
+
+ private:
+  AtomicFileWriter(std::filesystem::path target, std::string tempPath, int fd)
+      : m_target(std::move(target)), m_tempPath(std::move(tempPath)), m_fd(fd) {}
+  void Discard();
+
+  std::filesystem::path m_target;
+  std::string m_tempPath;
+  int m_fd = -1;
+};
+
+Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+}  // namespace engine
