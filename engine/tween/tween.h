@@ -106,8 +106,14 @@ class TweenManager {
   // safeMode: an exception from a getter, setter or callback is logged as a warning and kills
   // that tween instead of leaving Update. Records are always recycled (handles are
   // generation-checked); recycleAllByDefault is kept for callers that set it.
+  // Also attaches this manager to the engine loop (AttachToFrameLoop).
   void Init(bool recycleAllByDefault = true, bool useSafeMode = true,
             LogBehaviour logBehaviour = LogBehaviour::Default);
+  // Steps this manager in every frame's FramePhase::Update (after the behaviours' Update)
+  // with Time::deltaTime and Time::unscaledDeltaTime. Calling it again replaces the earlier
+  // registration, so it also re-attaches after Engine::Reset dropped the callbacks.
+  void AttachToFrameLoop();
+  void DetachFromFrameLoop();
   // Reserves room so that this many tweens run without allocating; more still work (the pool
   // grows). The library has no sequences; their capacity is only recorded.
   void SetTweensCapacity(int tweens, int sequences);
@@ -180,6 +186,7 @@ class TweenManager {
   LogBehaviour m_logBehaviour = LogBehaviour::Default;
   Ease m_defaultEase = Ease::OutQuad;
   TweenLogFilter m_logFilter;
+  uint64_t m_frameCallback = 0;
 };
 
 }  // namespace engine

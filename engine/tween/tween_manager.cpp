@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_record.h"
 
@@ -33,7 +35,7 @@ struct DepthScope {
 }  // namespace
 
 TweenManager::TweenManager() : m_pool(std::make_unique<Pool>()) {}
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() { DetachFromFrameLoop(); }
 
 TweenManager& TweenManager::Global() {
   static auto* s_global = new TweenManager();  // leaked on purpose: see DESIGN, singletons
@@ -44,6 +46,19 @@ void TweenManager::Init(bool recycleAllByDefault, bool useSafeMode, LogBehaviour
   m_recycleAll = recycleAllByDefault;
   m_safeMode = useSafeMode;
   m_logBehaviour = logBehaviour;
+  AttachToFrameLoop();
+}
+
+void TweenManager::AttachToFrameLoop() {
+  DetachFromFrameLoop();
+  m_frameCallback = Engine::AddFrameCallback(FramePhase::Update, [this] {
+    Update(Time::deltaTime(), Time::unscaledDeltaTime());
+  });
+}
+
+void TweenManager::DetachFromFrameLoop() {
+  if (m_frameCallback != 0) Engine::RemoveFrameCallback(m_frameCallback);
+  m_frameCallback = 0;
 }
 
 void TweenManager::SetTweensCapacity(int tweens, int sequences) {
