@@ -134,8 +134,8 @@ class TweenManager {
            float duration);
 
   // One frame: scaled time for ordinary tweens, unscaled for SetUpdate(true) ones. A tween
-  // created by a callback during the step is first stepped next frame. A call
-  // from inside a callback is ignored.
+  // created by a callback during the step is first stepped next frame. A call from inside a
+  // callback is ignored.
   void Update(float deltaTime, float unscaledDeltaTime);
 
   // Each returns how many tweens it killed (or paused, played).
@@ -159,7 +159,7 @@ class TweenManager {
   uint32_t Acquire();
   TweenRecord& Record(uint32_t index) const;
   TweenRecord* Live(uint32_t index, uint32_t generation) const;
-  Tween Handle(uint32_t index) const;
+  Tween Handle(uint32_t index);
   void Step(uint32_t index, float deltaTime, float unscaledDeltaTime);
   void Startup(TweenRecord& record);
   void Apply(TweenRecord& record, float position, bool backwards);

@@ -93,7 +93,7 @@ TweenRecord* TweenManager::Live(uint32_t index, uint32_t generation) const {
   return record.state == TweenRecord::State::Alive && record.generation == generation ? &record : nullptr;
 }
 
-Tween TweenManager::Handle(uint32_t index) const { return Tween(const_cast<TweenManager*>(this), index, Record(index).generation); }
+Tween TweenManager::Handle(uint32_t index) { return Tween(this, index, Record(index).generation); }
 
 uint32_t TweenManager::Acquire() {
   if (m_free.empty() && m_stepDepth == 0) ReleaseDead();
@@ -357,43 +357,30 @@ int TweenManager::ForEachMatching(Match match, Action action) {
   return matched;
 }
 
-int TweenManager::Kill(const Object& target, bool complete) {
-  int id = target.InstanceId();
-  return ForEachMatching([id](const TweenRecord& r) { return r.hasTarget && r.targetId == id; },
-                         [&](TweenRecord& r) { KillRecord(r, complete); });
+namespace {
+auto ByTarget(const Object& target) {
+  return [id = target.InstanceId()](const TweenRecord& r) { return r.hasTarget && r.targetId == id; };
 }
-
 // An empty id names no tween, so Kill("") cannot sweep every tween that has no id.
-int TweenManager::Kill(std::string_view id, bool complete) {
-  if (id.empty()) return 0;
-  return ForEachMatching([id](const TweenRecord& r) { return r.id == id; },
-                         [&](TweenRecord& r) { KillRecord(r, complete); });
+auto ById(std::string_view id) {
+  return [id](const TweenRecord& r) { return !id.empty() && r.id == id; };
 }
+void Pause(TweenRecord& r) { r.playing = false; }
+void Play(TweenRecord& r) { r.playing = true; }
+}  // namespace
 
+int TweenManager::Kill(const Object& target, bool complete) {
+  return ForEachMatching(ByTarget(target), [&](TweenRecord& r) { KillRecord(r, complete); });
+}
+int TweenManager::Kill(std::string_view id, bool complete) {
+  return ForEachMatching(ById(id), [&](TweenRecord& r) { KillRecord(r, complete); });
+}
 int TweenManager::KillAll(bool complete) {
   return ForEachMatching([](const TweenRecord&) { return true; }, [&](TweenRecord& r) { KillRecord(r, complete); });
 }
-
-int TweenManager::Pause(const Object& target) {
-  int id = target.InstanceId();
-  return ForEachMatching([id](const TweenRecord& r) { return r.hasTarget && r.targetId == id; },
-                         [](TweenRecord& r) { r.playing = false; });
-}
-
-int TweenManager::Pause(std::string_view id) {
-  if (id.empty()) return 0;
-  return ForEachMatching([id](const TweenRecord& r) { return r.id == id; }, [](TweenRecord& r) { r.playing = false; });
-}
-
-int TweenManager::Play(const Object& target) {
-  int id = target.InstanceId();
-  return ForEachMatching([id](const TweenRecord& r) { return r.hasTarget && r.targetId == id; },
-                         [](TweenRecord& r) { r.playing = true; });
-}
-
-int TweenManager::Play(std::string_view id) {
-  if (id.empty()) return 0;
-  return ForEachMatching([id](const TweenRecord& r) { return r.id == id; }, [](TweenRecord& r) { r.playing = true; });
-}
+int TweenManager::Pause(const Object& target) { return ForEachMatching(ByTarget(target), engine::Pause); }
+int TweenManager::Pause(std::string_view id) { return ForEachMatching(ById(id), engine::Pause); }
+int TweenManager::Play(const Object& target) { return ForEachMatching(ByTarget(target), engine::Play); }
+int TweenManager::Play(std::string_view id) { return ForEachMatching(ById(id), engine::Play); }
 
 }  // namespace engine

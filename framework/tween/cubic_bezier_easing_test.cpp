@@ -132,7 +132,7 @@ TEST(CubicBezierEasingTest, SampleTableAndSolverBranches) {
 
 TEST(CubicBezierEasingTest, SubdivisionAndNewtonRespectTheirLimits) {
   // 8 halvings of [0, 1] cannot get closer than 1/256 in t.
-  double t = CubicBezierEasing::BinarySubdivide(0.3, 0.0, 1.0, 0.0, 1.0);  // x(t) = 3t^2 - 2t^3 ... with x1 0
+  double t = CubicBezierEasing::BinarySubdivide(0.3, 0.0, 1.0, 0.0, 1.0);  // x(t) = 3t^2 - 2t^3
   EXPECT_NEAR(CubicBezierEasing::CalcBezier(t, 0.0, 1.0), 0.3, 1.0 / 256.0 * 1.5);
   // A slope under 0.001 at the guess stops Newton at once.
   EXPECT_EQ(CubicBezierEasing::NewtonRaphsonIterate(0.7, 0.5, 1.0, 0.0), 0.5);
