@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -347,6 +349,61 @@ TEST_F(TweenTest, CapacitiesAreRecorded) {
   std::vector<float> values(201);
   for (float& v : values) m_tweens.To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0f);
   EXPECT_EQ(m_tweens.ActiveCount(), 201) << "past the capacity the pool grows";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Callbacks that kill, complete, pause and create tweens at random while the list is being
+// stepped; a fixed seed keeps it reproducible. The live count must match the handles, and
+// under ASan nothing may touch a released record.
+TEST(TweenChurnTest, RandomCallbacksKeepTheBookkeepingConsistent) {
+  Log::SetTerminalOutput(false);
+  TweenManager tweens;
+  std::mt19937 random(12345);
+  std::vector<Tween> handles;
+  std::vector<float> values(4096, 0.0f);
+  size_t nextValue = 0;
+  int kills = 0;
+  std::function<void()> spawn = [&] {
+    float* v = &values[nextValue++ % values.size()];
+    Tween t = tweens.To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.05f + (random() % 10) * 0.05f)
+                  .SetLoops(static_cast<int>(random() % 4) - 1, random() % 2 ? LoopType::Yoyo : LoopType::Restart)
+                  .SetDelay((random() % 3) * 0.05f)
+                  .OnKill([&] { ++kills; });
+    t.OnUpdate([&] {
+      // A copy: completing another tween may spawn more and grow `handles`.
+      Tween other = handles[random() % handles.size()];
+      switch (random() % 16) {
+        case 0: other.Kill(); break;
+        case 1: other.Kill(true); break;
+        case 2: other.Pause(); break;
+        case 3: other.Play(); break;
+        case 4:
+          if (handles.size() < 2000) spawn();
+          break;
+        default: break;
+      }
+    });
+    handles.push_back(t);
+  };
+  for (int i = 0; i < 300; ++i) spawn();
+  for (int frame = 0; frame < 300; ++frame) {
+    tweens.Update(0.02f, 0.02f);
+    int live = 0;
+    for (const Tween& h : handles) live += h.IsActive() ? 1 : 0;
+    ASSERT_EQ(live, tweens.ActiveCount()) << "frame " << frame;
+    if (frame % 50 == 0) handles[random() % handles.size()].Play();
+  }
+  int ended = static_cast<int>(handles.size()) - tweens.ActiveCount();
+  EXPECT_EQ(kills, ended) << "OnKill once per tween that went away";
+  EXPECT_GT(ended, 100);
+  tweens.KillAll();
+  EXPECT_EQ(kills, static_cast<int>(handles.size()));
+  Log::SetTerminalOutput(true);
 }
 
 }  // namespace
