@@ -75,8 +75,7 @@ void Time::SetMaximumDeltaTime(float seconds) {
   T().maximumDeltaTime = seconds;
 }
 void Time::SetRealtimeClock(std::function<double()> clock) {
-  if (!clock) throw std::invalid_argument("Time::SetRealtimeClock: empty clock");
-  T().realtimeClock = std::move(clock);
+  T().realtimeClock = clock ? std::move(clock) : detail::SteadySeconds;
   T().realtimeStart = T().realtimeClock();
 }
 

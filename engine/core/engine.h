@@ -45,7 +45,8 @@ class Engine {
   using CallbackId = uint64_t;
 
   // One frame of dt real seconds (>= 0, finite; throws std::invalid_argument otherwise).
-  // Throws std::logic_error when called from inside a frame.
+  // The first Step (or Reset) makes its thread the main thread (Log::SetMainThread); throws
+  // std::logic_error when called from another thread or from inside a frame.
   static void Step(double dt);
   static bool InFrame();
 

@@ -21,11 +21,12 @@ std::string FormatSeconds(double value) {
 
 template <void (Behaviour::*Hook)()>
 void World::Dispatch(DispatchPhase phase, const char* name) {
-  // Joining happens only at frame start, so the list cannot grow here; leaving nulls a slot.
-  std::vector<Behaviour*>& list = m_lists[phase];
-  const size_t count = list.size();
+  // Joining happens only at frame start, so the list cannot grow (or move) here; leaving
+  // only nulls a slot, which a hook may do to any entry, so each is read afresh.
+  Behaviour* const* items = m_lists[phase].data();
+  const size_t count = m_lists[phase].size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
+    Behaviour* b = items[i];
     if (!b) continue;
     try {
       (b->*Hook)();
@@ -51,13 +52,19 @@ void World::RunCallbacks(FramePhase phase) {
 
 void World::Step(double dt) {
   if (m_inFrame) throw std::logic_error("Engine::Step called from inside a frame");
+  if (!m_mainThreadSet) {
+    Log::SetMainThread();  // the thread that steps the first frame is the main thread
+    m_mainThreadSet = true;
+  } else if (!Log::IsMainThread()) {
+    throw std::logic_error("Engine::Step called off the main thread");
+  }
   if (!std::isfinite(dt) || dt < 0) throw std::invalid_argument("Engine::Step: dt must be finite and >= 0, got " + FormatSeconds(dt));
   m_inFrame = true;
   struct FrameScope {
     World& world;
     ~FrameScope() {
       world.m_inFrame = false;
-      world.FreeGraveyardIfSafe();
+      world.FreeGraveyard();
     }
   } frameScope{*this};
 
@@ -143,7 +150,6 @@ void World::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& visit) {
 }
 
 void World::SendFocus(bool hasFocus) {
-  BusyScope busy(*this);
   m_hasFocus = hasFocus;
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(hasFocus); });
@@ -151,7 +157,6 @@ void World::SendFocus(bool hasFocus) {
 }
 
 void World::SendPause(bool paused) {
-  BusyScope busy(*this);
   m_paused = paused;
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); });
@@ -160,7 +165,6 @@ void World::SendPause(bool paused) {
 
 void World::Quit() {
   if (m_quitting) return;
-  BusyScope busy(*this);
   m_quitting = true;
   ForEachLiveBehaviour([&](Behaviour& b) { CallHook(b, "OnApplicationQuit", [&] { b.OnApplicationQuit(); }); });
 }
@@ -168,13 +172,11 @@ void World::Quit() {
 void World::Reset() {
   if (m_inFrame || m_busy > 0) throw std::logic_error("Engine::Reset called from inside a frame or a hook");
   Log::SetMainThread();
-  {
-    BusyScope busy(*this);
-    m_deferDepth = 0;
-    m_deferred.clear();
-    for (Scene* scene : {&m_activeScene, &m_persistentScene}) {
-      while (!scene->m_roots.empty()) DestroyImmediate(scene->m_roots.front()->GetSceneObject());
-    }
+  m_mainThreadSet = true;
+  m_deferDepth = 0;
+  m_deferred.clear();
+  for (Scene* scene : {&m_activeScene, &m_persistentScene}) {
+    while (!scene->m_roots.empty()) DestroyImmediate(scene->m_roots.front()->GetSceneObject());
   }
   m_routines.Clear();
   m_pendingDestroys.clear();
@@ -196,6 +198,7 @@ void World::Reset() {
   m_hasFocus = true;
   m_paused = false;
   m_quitting = false;
+  FreeGraveyard();
 }
 
 }  // namespace engine::detail

@@ -51,6 +51,7 @@ struct Tracer : Behaviour {
   }
   void OnApplicationQuit() override { Trace("OnApplicationQuit"); }
   void OnApplicationPause(bool paused) override { Trace(paused ? "Pause(true)" : "Pause(false)"); }
+  void OnApplicationFocus(bool focus) override { Trace(focus ? "Focus(true)" : "Focus(false)"); }
 
   void Trace(const char* hook) { s_trace.push_back(m_id + "." + hook); }
   std::string m_id;
@@ -212,10 +213,12 @@ TEST_F(LifecycleTest, HookOrderTable) {
          Tracer* b = Make("B", "b");
          b->SetEnabled(false);
          Engine::SetApplicationPause(true);
+         Engine::SetApplicationFocus(false);
          Engine::Quit();
          Engine::Quit();
        },
-       "a.Awake a.OnEnable b.Awake b.OnEnable b.OnDisable a.Pause(true) a.OnApplicationQuit b.OnApplicationQuit"},
+       "a.Awake a.OnEnable b.Awake b.OnEnable b.OnDisable a.Pause(true) a.Focus(false) a.OnApplicationQuit "
+       "b.OnApplicationQuit"},
       {"destroy from OnDestroy is handled in the same end of frame",
        [] {
          Tracer* a = Make("A", "a");
@@ -316,27 +319,54 @@ TEST_F(LifecycleTest, FixedStepsAccumulateAndCatchUpIsCapped) {
   EXPECT_EQ(Time::frameCount(), 5);
 }
 
-TEST_F(LifecycleTest, FrameCallbacksRunAtTheirPhaseAndCanBeRemoved) {
-  Make("A", "a");
+Routine TraceWaits() {
+  for (;;) {
+    co_await NextFrame{};
+    s_trace.push_back("routine");
+    co_await EndOfFrame{};
+    s_trace.push_back("endOfFrameRoutine");
+  }
+}
+
+struct Gui : Behaviour {
+  void OnGUI() override { s_trace.push_back("OnGUI"); }
+};
+struct Doomed : Behaviour {
+  void OnDestroy() override { s_trace.push_back("doomed.OnDestroy"); }
+};
+
+// The whole documented frame order in one trace.
+TEST_F(LifecycleTest, FrameOrderWithCallbacksRoutinesGuiAndDestroys) {
+  Tracer* a = Make("A", "a");
+  SceneObject::Create("G")->AddComponent<Gui>();
+  Doomed* doomed = SceneObject::Create("D")->AddComponent<Doomed>();
+  Engine::Step(0.02);
+  a->StartRoutine(TraceWaits());
+  Destroy(doomed);
   s_trace.clear();
   std::vector<Engine::CallbackId> ids;
-  for (FramePhase phase : {FramePhase::FrameEnd, FramePhase::FrameStart, FramePhase::Update, FramePhase::LateUpdate,
-                           FramePhase::EndOfFrame, FramePhase::GuiBegin})
-    ids.push_back(Engine::AddFrameCallback(phase, [phase] { s_trace.push_back(FramePhaseName(phase)); }));
-  Engine::CallbackId self = 0;
-  self = Engine::AddFrameCallback(FramePhase::Render, [&] {
-    s_trace.push_back("Render");
-    EXPECT_TRUE(Engine::RemoveFrameCallback(self));
-  });
+  for (int phase = FRAME_PHASE_COUNT - 1; phase >= 0; --phase) {  // added backwards: order comes from the phase
+    auto p = static_cast<FramePhase>(phase);
+    ids.push_back(Engine::AddFrameCallback(p, [p] { s_trace.push_back(FramePhaseName(p)); }));
+  }
   Engine::Step(0.02);
   EXPECT_EQ(Joined(),
-            "a.Start FrameStart a.FixedUpdate a.Update Update a.LateUpdate LateUpdate EndOfFrame GuiBegin Render "
-            "FrameEnd");
+            "FrameStart a.FixedUpdate FixedStep a.Update Update routine a.LateUpdate LateUpdate WebRequests "
+            "endOfFrameRoutine EndOfFrame doomed.OnDestroy GuiBegin OnGUI GuiEnd Render FrameEnd");
+
   s_trace.clear();
-  EXPECT_TRUE(Engine::RemoveFrameCallback(ids[2]));
-  EXPECT_FALSE(Engine::RemoveFrameCallback(ids[2]));
-  Engine::Step(0.02);
-  EXPECT_EQ(Joined(), "FrameStart a.FixedUpdate a.Update a.LateUpdate LateUpdate EndOfFrame GuiBegin FrameEnd");
+  Engine::CallbackId self = 0;
+  self = Engine::AddFrameCallback(FramePhase::Update, [&] {
+    s_trace.push_back("once");
+    EXPECT_TRUE(Engine::RemoveFrameCallback(self));
+  });
+  for (Engine::CallbackId id : ids) EXPECT_TRUE(Engine::RemoveFrameCallback(id));
+  EXPECT_FALSE(Engine::RemoveFrameCallback(ids[0]));
+  Frame();
+  Frame();
+  EXPECT_EQ(Joined(),
+            "| a.FixedUpdate a.Update once routine a.LateUpdate endOfFrameRoutine OnGUI | a.FixedUpdate a.Update "
+            "routine a.LateUpdate endOfFrameRoutine OnGUI");
 }
 
 TEST_F(LifecycleTest, StepRejectsBadDeltaAndReentry) {
@@ -353,6 +383,52 @@ TEST_F(LifecycleTest, StepRejectsBadDeltaAndReentry) {
   Engine::Step(0.02);
   EXPECT_TRUE(threw);
   EXPECT_FALSE(Engine::InFrame());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Hooks that tear down or rebuild the world around themselves: nothing may touch freed
+// memory (the asan preset checks) and every object must end up destroyed by Reset.
+TEST_F(LifecycleTest, HooksThatMutateTheWorldWhileItIsDestroyed) {
+  struct SelfDestroyingAwake : Behaviour {
+    int touched = 0;
+    void Awake() override {
+      DestroyImmediate(GetSceneObject());
+      touched = 1;  // still our memory
+    }
+  };
+  SceneObject* o = SceneObject::Create("Doomed");
+  Ref<SelfDestroyingAwake> ref(o->AddComponent<SelfDestroyingAwake>());
+  EXPECT_TRUE(ref == nullptr);
+
+  struct Rebuilder : Behaviour {
+    void OnDisable() override {
+      GetSceneObject()->AddComponent<Tracer>("late");  // joins the dying object, no hooks
+      SceneObject::Create("Orphan", GetTransform());   // created under it, dies with it
+    }
+    void OnDestroy() override {
+      SceneObject::Create("Survivor");
+      DestroyImmediate(GetSceneObject());  // again, from inside its own destruction
+      LoadScene("Elsewhere");
+    }
+  };
+  SceneObject* host = SceneObject::Create("Host");
+  Tracer* child = Make("Child", "c", host->GetTransform());
+  host->AddComponent<Rebuilder>();
+  Ref<Tracer> childRef(child);
+  s_trace.clear();
+  Destroy(host);
+  Engine::Step(0.02);
+  EXPECT_TRUE(childRef == nullptr);
+  EXPECT_EQ(SceneObject::Find("Orphan"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Survivor"), nullptr) << "the load inside OnDestroy took it";
+  EXPECT_EQ(GetActiveScene().Name(), "Elsewhere");
+  EXPECT_EQ(Joined(), "c.OnDisable c.OnDestroy");
+  Engine::Step(0.02);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 // starts at once and its caller resumes, in the same frame, when it returns; an exception in
 // it reaches the caller at the co_await. The engine owns a started routine's frame and frees
 // it when the routine ends, is stopped, or its behaviour is disabled or destroyed.
+//
+// Write routines as functions (or member functions) whose parameters are values or pointers
+// that outlive the routine: parameters are copied into the frame, but a lambda's captures are
+// not, so a coroutine lambda whose closure is a temporary reads freed memory after its first
+// wait.
 
 #include <coroutine>
 #include <cstdint>
@@ -53,7 +58,7 @@ enum class WaitKind : uint8_t { None, NextFrame, Seconds, SecondsRealtime, Until
 
 struct RoutineWait {
   WaitKind kind = WaitKind::None;
-  int64_t frame = 0;  // frame in which the wait began
+  int64_t frame = 0;  // frame in which the wait began; for EndOfFrame, the frame it ends with
   double due = 0;
   std::function<bool()> predicate;
   std::exception_ptr error;  // raised by the predicate; rethrown inside the routine

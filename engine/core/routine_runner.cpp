@@ -78,7 +78,7 @@ void RoutineRunner::Resume(RoutineTask& task) {
   task.wait.kind = WaitKind::None;
   task.running = true;
   ++m_resumeDepth;
-  World::Get().EnterHook();  // what the routine destroys stays in memory until it returns
+  World::Get().EnterHook();
   task.leaf.resume();
   World::Get().LeaveHook();
   --m_resumeDepth;

@@ -50,7 +50,8 @@ void DontDestroyOnLoad(Object* object);
 // from then on Refs read null. Destroying a Transform throws std::invalid_argument.
 void Destroy(Object* object, float delaySeconds = 0);
 // Destroys at once: OnDisable, OnDestroy, Refs null before this returns. The memory itself is
-// released when no hook is running (at once outside a frame, else at the end of the frame).
+// released at the end of the frame (of the next one outside a frame), so a hook that destroys
+// its own object, or code holding a pointer it was just given, never touches freed memory.
 void DestroyImmediate(Object* object);
 
 // Every object of both scenes, roots in order, each root's hierarchy depth first.

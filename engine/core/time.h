@@ -35,8 +35,8 @@ class Time {
   // > 0; default 1/3: a long frame counts as at most this much game time, which also caps the
   // fixed-step catch-up at maximumDeltaTime / fixedDeltaTime steps.
   static void SetMaximumDeltaTime(float seconds);
-  // The clock behind realtimeSinceStartup (seconds, monotonic); default a steady clock.
-  // Tests inject one. Reset keeps the clock.
+  // The clock behind realtimeSinceStartup (seconds, monotonic); an empty function restores
+  // the default steady clock. Tests inject one. Reset keeps the clock.
   static void SetRealtimeClock(std::function<double()> clock);
 };
 

@@ -17,11 +17,11 @@
 
 namespace engine::detail {
 
-namespace {
-
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
 
 void CollectSubtree(SceneObject& root, std::vector<Ref<SceneObject>>& out) {
   out.emplace_back(&root);
@@ -44,12 +44,6 @@ World::World() {
   m_persistentScene.m_handle = m_nextSceneHandle++;
   m_time.realtimeClock = SteadySeconds;
   m_time.realtimeStart = SteadySeconds();
-  Log::SetMainThread();
-}
-
-World::BusyScope::BusyScope(World& world) : m_world(world) { ++m_world.m_busy; }
-World::BusyScope::~BusyScope() {
-  if (--m_world.m_busy == 0) m_world.FreeGraveyardIfSafe();
 }
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
@@ -80,7 +74,6 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 Component* World::AddComponent(SceneObject& owner, std::unique_ptr<Component> component) {
-  BusyScope busy(*this);
   if (!owner.IsAlive()) throw std::logic_error("AddComponent on destroyed scene object '" + owner.Name() + "'");
   if (!component) throw std::invalid_argument("AddComponent on '" + owner.Path() + "': null component");
   if (component->m_sceneObject) {
@@ -110,7 +103,8 @@ Component* World::AddComponent(SceneObject& owner, std::unique_ptr<Component> co
 
 Transform* World::ReplaceTransform(SceneObject& owner, std::unique_ptr<Transform> replacement) {
   Transform* old = owner.m_transform;
-  if (typeid(*old) != typeid(Transform) || typeid(*replacement) == typeid(Transform))
+  const Transform& added = *replacement;
+  if (typeid(*old) != typeid(Transform) || typeid(added) == typeid(Transform))
     throw std::invalid_argument("AddComponent on '" + owner.Path() + "': it already has a " + old->TypeName() +
                                 "; only a type derived from Transform can replace a plain Transform");
   Transform* t = replacement.get();
@@ -140,7 +134,6 @@ void World::SetActive(SceneObject& object, bool active) {
 }
 
 void World::HierarchyChanged(SceneObject& object) {
-  BusyScope busy(*this);
   SceneObject* parent = object.Parent();
   Scene* scene = parent ? parent->m_scene : object.m_scene;
   UpdateHierarchyFlags(object, parent ? parent->m_activeInHierarchy : true, scene);
@@ -166,7 +159,6 @@ void World::SetEnabled(Behaviour& behaviour, bool enabled) {
   if (behaviour.m_enabled == enabled) return;
   behaviour.m_enabled = enabled;
   if (!behaviour.IsAlive() || behaviour.m_destroyPending || !behaviour.m_sceneObject->m_activeInHierarchy) return;
-  BusyScope busy(*this);
   if (m_deferDepth > 0) {
     m_deferred.emplace_back(behaviour.m_sceneObject);
   } else {
@@ -231,33 +223,29 @@ void World::List(Behaviour& b) {
   }
 }
 
+void World::UnlistPhase(Behaviour& b, int phase) {
+  if (b.m_slots[phase] < 0) return;
+  m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
+  ++m_holes[phase];
+  b.m_slots[phase] = -1;
+}
+
 void World::Unlist(Behaviour& b) {
-  for (int phase = 0; phase < Behaviour::PHASE_COUNT; ++phase) {
-    if (b.m_slots[phase] < 0) continue;
-    m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
-    ++m_holes[phase];
-    b.m_slots[phase] = -1;
-  }
-  if (b.m_joinPending) {
-    b.m_joinPending = false;
-    std::replace(m_pendingJoin.begin(), m_pendingJoin.end(), &b, static_cast<Behaviour*>(nullptr));
-  }
+  for (int phase = 0; phase < Behaviour::PHASE_COUNT; ++phase) UnlistPhase(b, phase);
+  // Its m_pendingJoin entry stays and is skipped; FreeGraveyard drops entries of the dead.
+  b.m_joinPending = false;
 }
 
 void World::DropPhase(Behaviour& b, DispatchPhase phase) {
   b.m_phases &= static_cast<uint8_t>(~(1u << phase));
-  if (b.m_slots[phase] < 0) return;
-  World& world = Get();
-  world.m_lists[phase][static_cast<size_t>(b.m_slots[phase])] = nullptr;
-  ++world.m_holes[phase];
-  b.m_slots[phase] = -1;
+  Get().UnlistPhase(b, phase);
 }
 
 void World::JoinPending() {
   const size_t count = m_pendingJoin.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = std::exchange(m_pendingJoin[i], nullptr);
-    if (!b) continue;
+    Behaviour* b = m_pendingJoin[i];
+    if (!b->m_joinPending) continue;  // left or already joined through an earlier entry
     b->m_joinPending = false;
     if (!b->m_enabledState) continue;
     if (!b->m_started) {
@@ -320,7 +308,6 @@ void World::StopHooks(Component& component) {
 
 void World::DestroyImmediate(Object* object) {
   if (!object || !object->IsAlive()) return;
-  BusyScope busy(*this);
   if (auto* sceneObject = dynamic_cast<SceneObject*>(object)) {
     DestroyObjectNow(*sceneObject);
   } else if (auto* transform = dynamic_cast<Transform*>(object)) {
@@ -406,8 +393,9 @@ void World::ProcessDestroys() {
   m_pendingDestroys.clear();
 }
 
-void World::FreeGraveyardIfSafe() {
-  if (m_inFrame || m_busy > 0 || m_graveyard.empty()) return;
+void World::FreeGraveyard() {
+  if (m_graveyard.empty()) return;
+  std::erase_if(m_pendingJoin, [](const Behaviour* b) { return !b->IsAlive(); });
   auto dead = std::move(m_graveyard);
   m_graveyard.clear();
   dead.clear();
@@ -420,7 +408,6 @@ void World::RegisterScene(std::string name, std::function<void()> build) {
 }
 
 void World::LoadScene(const std::string& name) {
-  BusyScope busy(*this);
   std::vector<Ref<SceneObject>> roots;
   for (Transform* root : m_activeScene.m_roots) roots.emplace_back(root->GetSceneObject());
   for (const Ref<SceneObject>& root : roots)
@@ -440,8 +427,8 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::EndDefer() {
+  if (m_deferDepth == 0) return;  // a scope opened before a Reset
   if (--m_deferDepth > 0) return;
-  BusyScope busy(*this);
   auto deferred = std::move(m_deferred);
   m_deferred.clear();
   for (const Ref<SceneObject>& ref : deferred)

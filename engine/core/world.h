@@ -20,6 +20,9 @@ namespace engine::detail {
 
 enum DispatchPhase : int { PHASE_FIXED_UPDATE = 0, PHASE_UPDATE = 1, PHASE_LATE_UPDATE = 2, PHASE_GUI = 3 };
 
+// The default real-time clock: a steady clock in seconds.
+double SteadySeconds();
+
 struct TimeState {
   double time = 0, unscaledTime = 0, fixedTime = 0;
   double deltaTime = 0, unscaledDeltaTime = 0;
@@ -87,26 +90,15 @@ class World {
     }
     --m_busy;
   }
+  // Around code that runs game code outside CallHook (a routine's resume).
   void EnterHook() { ++m_busy; }
   void LeaveHook() { --m_busy; }
 
   // Every object of both scenes in hierarchy order; a snapshot, so visit may change things.
   void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive);
 
-  // Marks an engine entry point: memory of destroyed objects is released when the outermost
-  // one returns outside a frame, never while a hook that could still touch it runs.
-  class BusyScope {
-   public:
-    explicit BusyScope(World& world);
-    ~BusyScope();
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-   private:
-    World& m_world;
-  };
   static void ReportException(std::exception_ptr error, const std::string& context);
-  // "Type.Hook on 'Root/Child' (object id N)".
+  // "Type.Hook on 'Root/Child'".
   static std::string Describe(const Component& component, const char* hook);
 
  private:
@@ -130,11 +122,14 @@ class World {
   void Disable(Behaviour& behaviour);
   void List(Behaviour& behaviour);
   void Unlist(Behaviour& behaviour);
+  void UnlistPhase(Behaviour& behaviour, int phase);
   void StopHooks(Component& component);
   void MarkPending(Object& object);
   void DestroyObjectNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
-  void FreeGraveyardIfSafe();
+  // Dead objects are freed only here, at the end of Step and in Reset: never while a hook
+  // that could still touch one (or a pointer just returned to its caller) is live.
+  void FreeGraveyard();
   void JoinPending();
   void RunCallbacks(FramePhase phase);
   void ProcessDestroys();
@@ -166,8 +161,9 @@ class World {
 
   TimeState m_time;
   RoutineRunner m_routines;
-  int m_busy = 0;
+  int m_busy = 0;  // hooks running; Reset is refused inside one
   bool m_inFrame = false;
+  bool m_mainThreadSet = false;
   bool m_hasFocus = true;
   bool m_paused = false;
   bool m_quitting = false;

@@ -80,7 +80,9 @@ struct ExtractRun {
     if (ec) return Fail("cannot create folder " + parent.string() + ": " + ec.message());
     if (Status checked = CheckParent(parent, entry); !checked) return checked;
 
-    auto file = AtomicFileWriter::Open(*target);
+    // A pack holds thousands of files: one fsync each would cost more than the unpacking; the
+    // caller syncs once before it records the new resource version.
+    auto file = AtomicFileWriter::Open(*target, Durability::RenameOnly);
     if (!file) return Fail(file.Error());
     Status written = reader.Stream(index, [&](std::span<const uint8_t> piece) -> Status {
       if (Status put = file->Write(piece); !put) return put;
