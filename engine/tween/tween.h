@@ -172,6 +172,7 @@ class TweenManager {
   // tween is no longer alive afterwards.
   template <class Fn>
   bool Guarded(TweenRecord& record, const char* what, Fn&& fn);
+  bool ClosureFailed(TweenRecord& record, uint32_t generation, const char* what, const char* failure);
 
   std::unique_ptr<Pool> m_pool;
   std::vector<uint32_t> m_active;  // record indices in creation order; dead ones until released

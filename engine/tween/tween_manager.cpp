@@ -148,21 +148,21 @@ bool TweenManager::Guarded(TweenRecord& record, const char* what, Fn&& fn) {
   if (!m_safeMode) {
     fn();
   } else {
-    std::string failure;
     try {
       fn();
     } catch (const std::exception& e) {
-      failure = e.what();
+      return ClosureFailed(record, generation, what, e.what());
     } catch (...) {
-      failure = "unknown exception";
-    }
-    if (!failure.empty()) {
-      Write(LogType::Warning, std::string("Tween ") + what + " threw (" + failure + "); the tween is killed");
-      if (record.generation == generation) KillRecord(record, false);
-      return false;
+      return ClosureFailed(record, generation, what, "unknown exception");
     }
   }
   return record.state == TweenRecord::State::Alive && record.generation == generation;
+}
+
+bool TweenManager::ClosureFailed(TweenRecord& record, uint32_t generation, const char* what, const char* failure) {
+  Write(LogType::Warning, std::string("Tween ") + what + " threw (" + failure + "); the tween is killed");
+  if (record.generation == generation) KillRecord(record, false);
+  return false;
 }
 
 void TweenManager::Startup(TweenRecord& record) {
