@@ -100,7 +100,8 @@ class TweenManager {
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
 
-  // The process-wide library, created on first use and never destroyed.
+  // The process-wide library, created (and attached to the engine loop) on first use and
+  // never destroyed.
   static TweenManager& Global();
 
   // safeMode: an exception from a getter, setter or callback is logged as a warning and kills

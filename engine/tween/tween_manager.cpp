@@ -38,7 +38,13 @@ TweenManager::TweenManager() : m_pool(std::make_unique<Pool>()) {}
 TweenManager::~TweenManager() { DetachFromFrameLoop(); }
 
 TweenManager& TweenManager::Global() {
-  static auto* s_global = new TweenManager();  // leaked on purpose: see DESIGN, singletons
+  // Leaked on purpose (see DESIGN, singletons). Attached at once, so tweens made before Init
+  // (a tip shown during the hot update) still play.
+  static TweenManager* s_global = [] {
+    auto* manager = new TweenManager();
+    manager->AttachToFrameLoop();
+    return manager;
+  }();
   return *s_global;
 }
 
