@@ -1,0 +1,116 @@
+#include "framework/tween/cubic_bezier_easing.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace Ondrel::Code {
+namespace {
+// The diagonal test uses the single-precision constant 0.01 (0.009999999776482582).
+constexpr double DIAGONAL_TOLERANCE = static_cast<double>(0.01f);
+constexpr double FLAT_SLOPE = 0.0001;
+}  // namespace
+
+CubicBezierEasing::CubicBezierEasing() { BindEaseFunction(); }
+
+CubicBezierEasing::CubicBezierEasing(double mX1, double mY1, double mX2, double mY2)
+    : _mX1(mX1), _mY1(mY1), _mX2(mX2), _mY2(mY2) {
+  bool linear = mX1 <= 0.001 || mX2 >= 0.999 ||
+                (std::abs(mX1 - mY1) < DIAGONAL_TOLERANCE && std::abs(mX2 - mY2) < DIAGONAL_TOLERANCE);
+  if (!linear) {
+    _sampleValues.resize(KSplineTableSize);
+    for (int i = 0; i < KSplineTableSize; ++i) _sampleValues[i] = CalcBezier(i * KSampleStepSize, mX1, mX2);
+  }
+  BindEaseFunction();
+}
+
+CubicBezierEasing::CubicBezierEasing(const CubicBezierEasing& other)
+    : _sampleValues(other._sampleValues), _mX1(other._mX1), _mY1(other._mY1), _mX2(other._mX2), _mY2(other._mY2) {
+  BindEaseFunction();
+}
+
+CubicBezierEasing& CubicBezierEasing::operator=(const CubicBezierEasing& other) {
+  if (this != &other) {
+    _sampleValues = other._sampleValues;
+    _mX1 = other._mX1;
+    _mY1 = other._mY1;
+    _mX2 = other._mX2;
+    _mY2 = other._mY2;
+    BindEaseFunction();
+  }
+  return *this;
+}
+
+// The bound function points at this object, so every copy binds its own.
+void CubicBezierEasing::BindEaseFunction() {
+  if (_sampleValues.empty()) {
+    _customEaseFunction = &LinearEasing;
+  } else {
+    _customEaseFunction = [this](double x) { return BezierEasing(x); };
+  }
+}
+
+float CubicBezierEasing::CustomCurve(float time, float duration, float, float) const {
+  return static_cast<float>(_customEaseFunction(static_cast<double>(time / duration)));
+}
+
+engine::EaseFunction CubicBezierEasing::CustomEase() const {
+  auto copy = std::make_shared<const CubicBezierEasing>(*this);
+  return [copy](float time, float duration, float overshootOrAmplitude, float period) {
+    return copy->CustomCurve(time, duration, overshootOrAmplitude, period);
+  };
+}
+
+double CubicBezierEasing::BinarySubdivide(double aX, double aA, double aB, double mX1, double mX2) {
+  double currentT = 0.0;
+  double currentX = 0.0;
+  int i = 0;
+  do {
+    currentT = aA + (aB - aA) * 0.5;
+    currentX = CalcBezier(currentT, mX1, mX2) - aX;
+    if (currentX > 0.0) {
+      aB = currentT;
+    } else {
+      aA = currentT;
+    }
+  } while (std::abs(currentX) > SubdivisionPrecision && ++i < SubdivisionMaxIterations);
+  return currentT;
+}
+
+double CubicBezierEasing::NewtonRaphsonIterate(double aX, double aGuessT, double mX1, double mX2) {
+  for (int i = 0; i < NewtonIterations; ++i) {
+    double currentSlope = GetSlope(aGuessT, mX1, mX2);
+    if (currentSlope < NewtonMinSlope) return aGuessT;
+    double currentX = CalcBezier(aGuessT, mX1, mX2) - aX;
+    aGuessT -= currentX / currentSlope;
+  }
+  return aGuessT;
+}
+
+double CubicBezierEasing::GetTForX(double aX) const {
+  if (_sampleValues.empty()) {
+    throw std::logic_error("CubicBezierEasing::GetTForX: a linear easing has no sample table");
+  }
+  double intervalStart = 0.0;
+  int currentSample = 1;
+  const int lastSample = KSplineTableSize - 1;
+  for (; currentSample != lastSample && _sampleValues[currentSample] <= aX; ++currentSample) {
+    intervalStart += KSampleStepSize;
+  }
+  --currentSample;
+
+  const double dist =
+      (aX - _sampleValues[currentSample]) / (_sampleValues[currentSample + 1] - _sampleValues[currentSample]);
+  const double guessForT = intervalStart + dist * KSampleStepSize;
+  const double initialSlope = GetSlope(guessForT, _mX1, _mX2);
+  if (initialSlope >= NewtonMinSlope) return NewtonRaphsonIterate(aX, guessForT, _mX1, _mX2);
+  if (std::abs(initialSlope) < FLAT_SLOPE) return guessForT;
+  return BinarySubdivide(aX, intervalStart, intervalStart + KSampleStepSize, _mX1, _mX2);
+}
+
+double CubicBezierEasing::BezierEasing(double x) const {
+  if (x <= 0.0 || x >= 1.0) return x;
+  return CalcBezier(GetTForX(x), _mY1, _mY2);
+}
+
+}  // namespace Ondrel::Code
