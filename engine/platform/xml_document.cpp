@@ -16,18 +16,27 @@ bool IsNamed(const pugi::xml_node& node, std::string_view tag) {
   return node.type() == pugi::node_element && std::string_view(node.name()) == tag;
 }
 
-void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
-  // Iterative pre-order walk: deep documents must not exhaust the stack.
-  pugi::xml_node current = node.first_child();
-  while (current && current != node) {
-    if (IsNamed(current, tag)) out.emplace_back(current);
+// Calls visit for every node below root in document order; iterative, so deep documents
+// cannot exhaust the stack. visit returns false to stop.
+template <class Visit>
+void WalkBelow(const pugi::xml_node& root, Visit&& visit) {
+  pugi::xml_node current = root.first_child();
+  while (current && current != root) {
+    if (!visit(current)) return;
     if (current.first_child()) {
       current = current.first_child();
       continue;
     }
-    while (current != node && !current.next_sibling()) current = current.parent();
-    if (current != node) current = current.next_sibling();
+    while (current != root && !current.next_sibling()) current = current.parent();
+    if (current != root) current = current.next_sibling();
   }
+}
+
+void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
+  WalkBelow(node, [&](const pugi::xml_node& current) {
+    if (IsNamed(current, tag)) out.emplace_back(current);
+    return true;
+  });
 }
 
 }  // namespace
@@ -121,21 +130,20 @@ std::string PositionText(std::span<const uint8_t> bytes, ptrdiff_t at) {
 }
 
 // XML forbids an attribute twice on one element; pugixml keeps both, so look after it.
-Status CheckUniqueAttributes(const pugi::xml_node& root, std::span<const uint8_t> bytes, std::string_view label) {
-  for (pugi::xml_node node = root; node;) {
+Status CheckUniqueAttributes(const pugi::xml_document& document, std::span<const uint8_t> bytes,
+                             std::string_view label) {
+  Status result;
+  WalkBelow(document, [&](const pugi::xml_node& node) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
       for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-        if (std::string_view(a.name()) == b.name())
-          return Fail(std::string(label) + ": duplicate attribute \"" + a.name() + "\" on <" + node.name() + "> at " +
-                      PositionText(bytes, node.offset_debug()));
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node && !node.next_sibling()) node = node.parent();
-    if (node) node = node.next_sibling();
-  }
-  return {};
+        if (std::string_view(a.name()) == b.name()) {
+          result = Fail(std::string(label) + ": duplicate attribute \"" + a.name() + "\" on <" + node.name() + "> at " +
+                        PositionText(bytes, node.offset_debug()));
+          return false;
+        }
+    return true;
+  });
+  return result;
 }
 
 }  // namespace
@@ -158,7 +166,7 @@ Outcome<XmlDocument> XmlDocument::ParseBytes(std::span<const uint8_t> bytes, con
   pugi::xml_parse_result result =
       document.m_doc->load_buffer(bytes.data(), bytes.size(), XmlParseFlags(options), pugi::encoding_auto);
   if (!result) return Fail(XmlParseErrorText(result, bytes, label));
-  if (Status unique = CheckUniqueAttributes(document.Root().Native(), bytes, label); !unique) return Fail(unique.Error());
+  if (Status unique = CheckUniqueAttributes(*document.m_doc, bytes, label); !unique) return Fail(unique.Error());
   return document;
 }
 
