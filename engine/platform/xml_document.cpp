@@ -1,7 +1,9 @@
 #include "engine/platform/xml_document.h"
 
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/text_position.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -115,33 +117,25 @@ namespace {
 
 // pugixml reports a byte offset; lines and columns are what a person looks for.
 std::string PositionText(std::span<const uint8_t> bytes, ptrdiff_t at) {
-  size_t offset = std::min<size_t>(static_cast<size_t>(std::max<ptrdiff_t>(at, 0)), bytes.size());
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < offset; ++i) {
-    if (bytes[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(offset) + ")";
+  return TextPosition({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                      static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
 }
 
 // XML forbids an attribute twice on one element; pugixml keeps both, so look after it.
 Status CheckUniqueAttributes(const pugi::xml_document& document, std::span<const uint8_t> bytes,
                              std::string_view label) {
   Status result;
+  std::vector<std::string_view> names;
   WalkBelow(document, [&](const pugi::xml_node& node) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-        if (std::string_view(a.name()) == b.name()) {
-          result = Fail(std::string(label) + ": duplicate attribute \"" + a.name() + "\" on <" + node.name() + "> at " +
-                        PositionText(bytes, node.offset_debug()));
-          return false;
-        }
-    return true;
+    names.clear();
+    for (pugi::xml_attribute attribute : node.attributes()) names.emplace_back(attribute.name());
+    // Sorted, so an element with very many attributes costs n log n, not n squared.
+    std::sort(names.begin(), names.end());
+    auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end()) return true;
+    result = Fail(std::string(label) + ": duplicate attribute \"" + std::string(*twice) + "\" on <" + node.name() +
+                  "> at " + PositionText(bytes, node.offset_debug()));
+    return false;
   });
   return result;
 }
