@@ -103,7 +103,7 @@ XmlElement XmlElement::AppendChild(std::string_view tag) {
   return XmlElement(m_node.append_child(Str(tag).c_str()));
 }
 
-// ---- parsing helpers ----
+// ---- parsing ----
 
 unsigned XmlParseFlags(const XmlParseOptions& options) {
   // parse_default leaves out parse_doctype: the DOCTYPE is checked for form and dropped.
