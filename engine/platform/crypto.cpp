@@ -22,7 +22,8 @@
 namespace engine::crypto {
 namespace {
 
-static_assert(sizeof(DES_key_schedule) == 128, "DesEcb keeps the schedule in 128 bytes");
+static_assert(sizeof(DES_key_schedule) == 128 && alignof(DES_key_schedule) <= 8,
+              "DesEcb keeps the schedule in 128 aligned bytes");
 
 // Takes OpenSSL's queued errors into one text and clears the queue.
 std::string OpenSslReason() {

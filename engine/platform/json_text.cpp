@@ -1,5 +1,7 @@
 #include "engine/platform/json_text.h"
 
+#include "engine/platform/text_position.h"
+
 #include <vector>
 
 namespace engine {
@@ -46,21 +48,6 @@ std::string DoubleQuoted(std::string_view text, std::vector<size_t>& map) {
   return out;
 }
 
-std::string PositionText(std::string_view text, size_t offset) {
-  offset = std::min(offset, text.size());
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(offset) + ")";
-}
-
 // Offset of the first bracket that opens a level deeper than maxDepth, or npos. Brackets
 // inside strings do not count; quoting follows the text as nlohmann will read it.
 size_t TooDeepAt(std::string_view text, int maxDepth) {
@@ -102,7 +89,7 @@ Outcome<nlohmann::json> ParseJson(std::string_view text, const JsonParseOptions&
   if (size_t deep = TooDeepAt(input, options.maxDepth); deep != std::string_view::npos) {
     size_t at = options.singleQuotedStrings ? map[deep] : deep;
     return Fail(std::string(label) + ": nesting deeper than " + std::to_string(options.maxDepth) + " levels at " +
-                PositionText(text, at));
+                TextPosition(text, at));
   }
   try {
     return nlohmann::json::parse(input.begin(), input.end(), nullptr, true, options.allowComments);
@@ -110,7 +97,7 @@ Outcome<nlohmann::json> ParseJson(std::string_view text, const JsonParseOptions&
     // error.byte counts from 1 and points at the byte that failed.
     size_t at = error.byte > 0 ? error.byte - 1 : 0;
     if (options.singleQuotedStrings) at = map[std::min(at, map.size() - 1)];
-    return Fail(std::string(label) + ": " + Problem(error) + " at " + PositionText(text, at));
+    return Fail(std::string(label) + ": " + Problem(error) + " at " + TextPosition(text, at));
   } catch (const nlohmann::json::exception& error) {
     return Fail(std::string(label) + ": " + error.what());
   }

@@ -27,18 +27,17 @@ class [[nodiscard]] Outcome {
   const std::string& Error() const { return m_error; }
 
   // Reading the value of a failed outcome is a programming error.
-  T& Value() & { return Checked(); }
-  const T& Value() const& { return const_cast<Outcome*>(this)->Checked(); }
-  T&& Value() && { return std::move(Checked()); }
-  T* operator->() { return &Checked(); }
-  const T* operator->() const { return &const_cast<Outcome*>(this)->Checked(); }
-  T& operator*() & { return Checked(); }
-  const T& operator*() const& { return const_cast<Outcome*>(this)->Checked(); }
+  T& Value() & { return (Check(), *m_value); }
+  const T& Value() const& { return (Check(), *m_value); }
+  T&& Value() && { return (Check(), std::move(*m_value)); }
+  T* operator->() { return &Value(); }
+  const T* operator->() const { return &Value(); }
+  T& operator*() & { return Value(); }
+  const T& operator*() const& { return Value(); }
 
  private:
-  T& Checked() {
+  void Check() const {
     if (!m_value) throw std::logic_error("value of a failed outcome: " + m_error);
-    return *m_value;
   }
 
   std::optional<T> m_value;

@@ -1,7 +1,9 @@
 #include "engine/platform/xml_document.h"
 
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/text_position.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,18 +18,27 @@ bool IsNamed(const pugi::xml_node& node, std::string_view tag) {
   return node.type() == pugi::node_element && std::string_view(node.name()) == tag;
 }
 
-void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
-  // Iterative pre-order walk: deep documents must not exhaust the stack.
-  pugi::xml_node current = node.first_child();
-  while (current && current != node) {
-    if (IsNamed(current, tag)) out.emplace_back(current);
+// Calls visit for every node below root in document order; iterative, so deep documents
+// cannot exhaust the stack. visit returns false to stop.
+template <class Visit>
+void WalkBelow(const pugi::xml_node& root, Visit&& visit) {
+  pugi::xml_node current = root.first_child();
+  while (current && current != root) {
+    if (!visit(current)) return;
     if (current.first_child()) {
       current = current.first_child();
       continue;
     }
-    while (current != node && !current.next_sibling()) current = current.parent();
-    if (current != node) current = current.next_sibling();
+    while (current != root && !current.next_sibling()) current = current.parent();
+    if (current != root) current = current.next_sibling();
   }
+}
+
+void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
+  WalkBelow(node, [&](const pugi::xml_node& current) {
+    if (IsNamed(current, tag)) out.emplace_back(current);
+    return true;
+  });
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ XmlElement XmlElement::AppendChild(std::string_view tag) {
   return XmlElement(m_node.append_child(Str(tag).c_str()));
 }
 
-// ---- parsing helpers ----
+// ---- parsing ----
 
 unsigned XmlParseFlags(const XmlParseOptions& options) {
   // parse_default leaves out parse_doctype: the DOCTYPE is checked for form and dropped.
@@ -106,36 +117,27 @@ namespace {
 
 // pugixml reports a byte offset; lines and columns are what a person looks for.
 std::string PositionText(std::span<const uint8_t> bytes, ptrdiff_t at) {
-  size_t offset = std::min<size_t>(static_cast<size_t>(std::max<ptrdiff_t>(at, 0)), bytes.size());
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < offset; ++i) {
-    if (bytes[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(offset) + ")";
+  return TextPosition({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                      static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
 }
 
 // XML forbids an attribute twice on one element; pugixml keeps both, so look after it.
-Status CheckUniqueAttributes(const pugi::xml_node& root, std::span<const uint8_t> bytes, std::string_view label) {
-  for (pugi::xml_node node = root; node;) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-        if (std::string_view(a.name()) == b.name())
-          return Fail(std::string(label) + ": duplicate attribute \"" + a.name() + "\" on <" + node.name() + "> at " +
-                      PositionText(bytes, node.offset_debug()));
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node && !node.next_sibling()) node = node.parent();
-    if (node) node = node.next_sibling();
-  }
-  return {};
+Status CheckUniqueAttributes(const pugi::xml_document& document, std::span<const uint8_t> bytes,
+                             std::string_view label) {
+  Status result;
+  std::vector<std::string_view> names;
+  WalkBelow(document, [&](const pugi::xml_node& node) {
+    names.clear();
+    for (pugi::xml_attribute attribute : node.attributes()) names.emplace_back(attribute.name());
+    // Sorted, so an element with very many attributes costs n log n, not n squared.
+    std::sort(names.begin(), names.end());
+    auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end()) return true;
+    result = Fail(std::string(label) + ": duplicate attribute \"" + std::string(*twice) + "\" on <" + node.name() +
+                  "> at " + PositionText(bytes, node.offset_debug()));
+    return false;
+  });
+  return result;
 }
 
 }  // namespace
@@ -158,7 +160,7 @@ Outcome<XmlDocument> XmlDocument::ParseBytes(std::span<const uint8_t> bytes, con
   pugi::xml_parse_result result =
       document.m_doc->load_buffer(bytes.data(), bytes.size(), XmlParseFlags(options), pugi::encoding_auto);
   if (!result) return Fail(XmlParseErrorText(result, bytes, label));
-  if (Status unique = CheckUniqueAttributes(document.Root().Native(), bytes, label); !unique) return Fail(unique.Error());
+  if (Status unique = CheckUniqueAttributes(*document.m_doc, bytes, label); !unique) return Fail(unique.Error());
   return document;
 }
 

@@ -28,6 +28,7 @@ bool XmlReader::Read() {
   if (!m_node) return false;
   if (!m_atEnd && m_node.first_child()) {
     m_node = m_node.first_child();
+    ++m_depth;
     return true;
   }
   if (pugi::xml_node next = m_node.next_sibling()) {
@@ -42,6 +43,7 @@ bool XmlReader::Read() {
   }
   m_node = parent;
   m_atEnd = true;
+  --m_depth;
   return true;
 }
 
@@ -73,11 +75,7 @@ std::string_view XmlReader::Name() const { return m_node.name(); }
 
 std::string_view XmlReader::Value() const { return m_node.value(); }
 
-int XmlReader::Depth() const {
-  int depth = 0;
-  for (pugi::xml_node up = m_node.parent(); up && up.type() == pugi::node_element; up = up.parent()) ++depth;
-  return depth;
-}
+int XmlReader::Depth() const { return m_depth; }
 
 bool XmlReader::IsEmptyElement() const { return Kind() == XmlNodeKind::Element && !m_node.first_child(); }
 

@@ -54,6 +54,7 @@ class XmlReader {
   pugi::xml_node m_node;
   bool m_started = false;
   bool m_atEnd = false;  // on the end of m_node rather than its start
+  int m_depth = 0;
 };
 
 }  // namespace engine

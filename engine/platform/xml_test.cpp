@@ -138,6 +138,12 @@ TEST(XmlDocument, DeepNestingDoesNotExhaustTheStack) {
   auto document = XmlDocument::Parse(deep);
   ASSERT_TRUE(document) << document.Error();
   EXPECT_EQ(document->ElementsByTagName("leaf").size(), 1u);
+  EXPECT_EQ(document->ToText(false).size(), deep.size() + 22 - 1);  // declaration added, "<leaf/>" kept
+  auto reader = XmlReader::FromText(deep);
+  ASSERT_TRUE(reader);
+  int maxDepth = 0;
+  while (reader->Read()) maxDepth = std::max(maxDepth, reader->Depth());
+  EXPECT_EQ(maxDepth, 200000);
 }
 
 std::string Trace(XmlReader& reader) {

@@ -136,6 +136,10 @@ TEST_F(ZipTest, EscapingEntriesAreRejectedAndNothingIsWritten) {
     EXPECT_THAT(extracted.Error(), HasSubstr("\"" + row.evil.name + "\"")) << row.label;
     EXPECT_THAT(FilesOutsideArchives(), ::testing::IsEmpty()) << row.label;
 
+    // The check alone, for callers that skip such entries and go on.
+    EXPECT_THAT(ZipEntryTarget(out, reader->Entries()[1]).Error(), HasSubstr(row.error)) << row.label;
+    EXPECT_EQ(*ZipEntryTarget(out, reader->Entries()[0]), fs::weakly_canonical(out) / "good.txt");
+
     // Entry by entry (the per-frame path) the evil entry is refused the same way.
     auto one = ExtractZipEntry(*reader, 1, out);
     EXPECT_THAT(one.Error(), HasSubstr(row.error)) << row.label;
