@@ -1,11 +1,11 @@
 # Helpers that give every folder the same shape.
 #
-# project_module(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
+# project_module(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [COMPILE_OPTIONS ...])
 #   In the calling folder: *.cpp form the library <target>, *_test.cpp its unit-test program
 #   (<target>_tests, label "unit"), and each NAME_fuzz.cpp a libFuzzer entry point. With
 #   PROJECT_FUZZ the entry point becomes the fuzzer fuzz_NAME; otherwise it is linked with a
 #   replay driver and run over fuzz_seeds/NAME/ as a regression test, so seeds and past crashes
-#   keep being checked by ./dev test.
+#   keep being checked by ./dev test. COMPILE_OPTIONS apply to all of the folder's code.
 #
 # project_integration_test(<name> SOURCES ... DEPS ...)   label "integration"
 # project_bench(<name> DEPS ...)                          bench/<name>.cpp, run by ./dev bench
@@ -20,7 +20,7 @@ function(project_add_gtest target label)
 endfunction()
 
 function(project_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;COMPILE_OPTIONS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources)
   set(test_sources)
@@ -39,15 +39,18 @@ function(project_module target)
     add_library(${target} STATIC ${lib_sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_compile_options(${target} PRIVATE ${ARG_COMPILE_OPTIONS})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
 
-  if(test_sources)
+  # The fuzz build makes fuzzers only (clang 14 cannot emit debug info for some coroutine tests).
+  if(test_sources AND NOT PROJECT_FUZZ)
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock_main)
+    target_compile_options(${target}_tests PRIVATE ${ARG_COMPILE_OPTIONS})
     project_add_gtest(${target}_tests unit)
   endif()
 
@@ -106,7 +109,7 @@ function(project_tool target)
   endif()
   add_executable(${ARG_OUTPUT} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${ARG_OUTPUT} PRIVATE ${target})
-  if(test_sources)
+  if(test_sources AND NOT PROJECT_FUZZ)
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gmock_main)
     target_compile_definitions(${target}_tests PRIVATE TOOL_PROGRAM_PATH="$<TARGET_FILE:${ARG_OUTPUT}>")
