@@ -35,7 +35,9 @@ bool WriteAll(int fd, const std::byte* data, size_t size) {
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tempFileName(".");
+  tempFileName.append(path.filename().string()).append(".tmp-XXXXXX");
+  std::string pattern = (folder / tempFileName).string();
   std::vector<char> tempName(pattern.begin(), pattern.end());
   tempName.push_back('\0');
 

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* SETUP_SQL =
     "PRAGMA journal_mode=DELETE;"
     "PRAGMA synchronous=FULL;"
+    "PRAGMA locking_mode=EXCLUSIVE;"
     "CREATE TABLE IF NOT EXISTS settings("
     " key TEXT PRIMARY KEY NOT NULL,"
     " kind INTEGER NOT NULL,"  // 0 text, 1 int, 2 float
