@@ -4,100 +4,112 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <system_error>
-#include <vector>
+#include <cstdio>
+#include <cstring>
 
 namespace engine {
-namespace {
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-FileResult Failure(const std::filesystem::path& path, std::string_view step, int err) {
-  return {path, std::string(step) + " failed for " + path.string() + ": " + ErrnoText(err)};
+std::string TempPathBeside(const std::filesystem::path& target) {
+  static std::atomic<unsigned> s_counter{0};
+  return target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
 }
 
-bool WriteAll(int fd, const std::byte* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+Outcome<AtomicFileWriter> AtomicFileWriter::Open(const std::filesystem::path& target, Durability durability) {
+  std::string temp = TempPathBeside(target);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail("cannot create " + temp + ": " + std::strerror(errno));
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+  return AtomicFileWriter(target, std::move(temp), fd, durability);
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : m_target(std::move(other.m_target)),
+      m_tempPath(std::move(other.m_tempPath)),
+      m_fd(other.m_fd),
+      m_durability(other.m_durability) {
+  other.m_fd = -1;
+  other.m_tempPath.clear();
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  m_tempPath.clear();
+}
+
+Status AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
+  if (m_fd < 0) return Fail("cannot write " + m_target.string() + ": already finished");
+  while (!bytes.empty()) {
+    ssize_t put = ::write(m_fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      std::string reason = std::strerror(errno);
+      Discard();
+      return Fail("cannot write " + m_target.string() + ": " + reason);
     }
-    data += written;
-    size -= static_cast<size_t>(written);
+    bytes = bytes.subspan(static_cast<size_t>(put));
   }
-  return true;
+  return {};
 }
 
-}  // namespace
-
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes) {
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string tempFileName(".");
-  tempFileName.append(path.filename().string()).append(".tmp-XXXXXX");
-  std::string pattern = (folder / tempFileName).string();
-  std::vector<char> tempName(pattern.begin(), pattern.end());
-  tempName.push_back('\0');
-
-  int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-  if (fd < 0) return Failure(path, "creating a temporary file", errno);
-  auto Abandon = [&](std::string_view step) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tempName.data());
-    return Failure(path, step, err);
-  };
-  // mkstemp makes the file 0600: keep the mode of the file being replaced, else 0644.
-  struct stat existing{};
-  mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  if (::fchmod(fd, mode) != 0) return Abandon("setting the mode");
-  if (!WriteAll(fd, bytes.data(), bytes.size())) return Abandon("writing");
-  if (::fsync(fd) != 0) return Abandon("flushing");
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tempName.data());
-    return Failure(path, "closing", err);
+Status AtomicFileWriter::Commit() {
+  if (m_fd < 0) return Fail("cannot write " + m_target.string() + ": already finished");
+  bool flushed = m_durability == Durability::RenameOnly || ::fsync(m_fd) == 0;
+  int closed = flushed ? ::close(m_fd) : -1;
+  if (!flushed || closed != 0 || std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    std::string reason = std::strerror(errno);
+    Discard();
+    return Fail("cannot replace " + m_target.string() + ": " + reason);
   }
-  if (::rename(tempName.data(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tempName.data());
-    return Failure(path, "renaming into place", err);
+  m_fd = -1;
+  m_tempPath.clear();
+  if (m_durability == Durability::Flushed) {
+    // The rename lives in the folder; flush it too so the new name survives a power cut.
+    std::filesystem::path folder = m_target.parent_path().empty() ? "." : m_target.parent_path();
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int synced = dirFd >= 0 ? ::fsync(dirFd) : -1;
+    std::string reason = std::strerror(errno);
+    if (dirFd >= 0) ::close(dirFd);
+    if (synced != 0) return Fail("cannot flush the folder of " + m_target.string() + ": " + reason);
   }
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return Failure(path, "opening the folder to flush it", errno);
-  int syncResult = ::fsync(dirFd);
-  int err = errno;
-  ::close(dirFd);
-  if (syncResult != 0) return Failure(path, "flushing the folder", err);
-  return {path, {}};
+  return {};
 }
 
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
-  return WriteFileAtomically(path, std::as_bytes(std::span(text.data(), text.size())));
+Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  auto writer = AtomicFileWriter::Open(path);
+  if (!writer) return Fail(writer.Error());
+  if (Status written = writer->Write(bytes); !written) return written;
+  return writer->Commit();
 }
 
-FileReadResult ReadWholeFile(const std::filesystem::path& path) {
-  FileReadResult result{path, {}, {}};
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view text) {
+  return WriteFileAtomic(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+Outcome<std::string> ReadWholeFile(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.error = "opening " + path.string() + " failed: " + ErrnoText(errno);
-    return result;
-  }
+  if (fd < 0) return Fail("cannot open " + path.string() + ": " + std::strerror(errno));
+  std::string bytes;
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      if (errno == EINTR) continue;
-      result.error = "reading " + path.string() + " failed: " + ErrnoText(errno);
-      break;
+      std::string reason = std::strerror(errno);
+      ::close(fd);
+      return Fail("cannot read " + path.string() + ": " + reason);
     }
     if (got == 0) break;
-    result.bytes.append(buffer, static_cast<size_t>(got));
+    bytes.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
-  return result;
+  return bytes;
 }
 
 }  // namespace engine

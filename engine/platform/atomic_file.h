@@ -1,34 +1,56 @@
 #pragma once
-// Whole-file writes that a crash or a failed write cannot leave half done: the bytes go to a
-// temporary file in the same folder, which is flushed to disk and then renamed over the
-// target, and the folder is flushed so the rename itself survives a power cut. Readers see
-// either the old file or the new one, never a mix.
+// Replacing files whole: write beside the target under a temporary name, then rename over it,
+// so a reader (or a crash) sees the old file or the new one, never a half-written one. By
+// default the file is flushed to disk before the rename and the folder after it, so the new
+// file also survives a power cut; the target's permission bits are kept.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/platform/outcome.h"
+
 namespace engine {
 
-struct [[nodiscard]] FileResult {
-  std::filesystem::path path;  // the file the operation was about
-  std::string error;           // empty on success: what failed, with the errno text
-  bool Ok() const { return error.empty(); }
+// A name in the target's folder that no other writer in any process uses.
+std::string TempPathBeside(const std::filesystem::path& target);
+
+// Writes a file in pieces; the target changes only at Commit. Without Commit, or after a
+// failed Write, the temporary file is removed and the target is left as it was.
+enum class Durability {
+  Flushed,     // fsync of the file before the rename and of the folder after it
+  RenameOnly,  // atomic for readers, not across a power cut: for bulk writes that sync once
 };
 
-// Replaces (or creates) path with bytes. The folder must exist. On failure the old file is
-// untouched and no temporary file is left behind.
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+class AtomicFileWriter {
+ public:
+  [[nodiscard]] static Outcome<AtomicFileWriter> Open(const std::filesystem::path& target,
+                                                      Durability durability = Durability::Flushed);
 
-// Reads a whole file.
-struct [[nodiscard]] FileReadResult {
-  std::filesystem::path path;
-  std::string bytes;
-  std::string error;
-  bool Ok() const { return error.empty(); }
+  AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
+  ~AtomicFileWriter();
+
+  Status Write(std::span<const uint8_t> bytes);
+  Status Commit();
+
+ private:
+  AtomicFileWriter(std::filesystem::path target, std::string tempPath, int fd, Durability durability)
+      : m_target(std::move(target)), m_tempPath(std::move(tempPath)), m_fd(fd), m_durability(durability) {}
+  void Discard();
+
+  std::filesystem::path m_target;
+  std::string m_tempPath;
+  int m_fd = -1;
+  Durability m_durability;
 };
-FileReadResult ReadWholeFile(const std::filesystem::path& path);
+
+Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view text);
+
+// A whole file; the reason names the path.
+[[nodiscard]] Outcome<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -31,16 +31,15 @@ class AtomicFileTest : public ::testing::Test {
 
 TEST_F(AtomicFileTest, CreatesAndReplacesKeepingTheMode) {
   fs::path file = m_dir / "版本.txt";
-  ASSERT_TRUE(WriteFileAtomically(file, std::string_view("1.0.0")).Ok());
-  EXPECT_EQ(ReadWholeFile(file).bytes, "1.0.0");
+  ASSERT_TRUE(WriteFileAtomic(file, std::string_view("1.0.0")).Ok());
+  EXPECT_EQ(ReadWholeFile(file).Value(), "1.0.0");
   ::chmod(file.c_str(), 0640);
 
   std::string big(300000, 'x');
   big[123456] = '\0';
-  FileResult result = WriteFileAtomically(file, big);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  EXPECT_EQ(result.path, file);
-  EXPECT_EQ(ReadWholeFile(file).bytes, big);
+  Status result = WriteFileAtomic(file, big);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  EXPECT_EQ(ReadWholeFile(file).Value(), big);
   struct stat info{};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -49,7 +48,7 @@ TEST_F(AtomicFileTest, CreatesAndReplacesKeepingTheMode) {
 
 TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFileIntact) {
   fs::path file = m_dir / "settings.json";
-  ASSERT_TRUE(WriteFileAtomically(file, std::string_view("old contents")).Ok());
+  ASSERT_TRUE(WriteFileAtomic(file, std::string_view("old contents")).Ok());
 
   // A file-size limit makes write() fail part way (EFBIG), as a full disk would.
   auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -58,35 +57,34 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFileIntact) {
   rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  FileResult result = WriteFileAtomically(file, std::string(100000, 'n'));
+  Status result = WriteFileAtomic(file, std::string(100000, 'n'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousSignal);
 
   EXPECT_FALSE(result.Ok());
-  EXPECT_EQ(result.path, file);
-  EXPECT_THAT(result.error, ::testing::HasSubstr("writing failed for " + file.string()));
-  EXPECT_THAT(result.error, ::testing::HasSubstr("too large"));
-  EXPECT_EQ(ReadWholeFile(file).bytes, "old contents");
+  EXPECT_THAT(result.Error(), ::testing::HasSubstr(file.string()));
+  EXPECT_THAT(result.Error(), ::testing::HasSubstr("too large"));
+  EXPECT_EQ(ReadWholeFile(file).Value(), "old contents");
   EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, ErrorsNameThePathAndTheReason) {
   fs::path missing = m_dir / "no_such_folder" / "f.txt";
-  FileResult result = WriteFileAtomically(missing, std::string_view("x"));
+  Status result = WriteFileAtomic(missing, std::string_view("x"));
   EXPECT_FALSE(result.Ok());
-  EXPECT_THAT(result.error, ::testing::HasSubstr(missing.string()));
-  EXPECT_THAT(result.error, ::testing::HasSubstr("No such file or directory"));
+  EXPECT_THAT(result.Error(), ::testing::HasSubstr(missing.string()));
+  EXPECT_THAT(result.Error(), ::testing::HasSubstr("No such file or directory"));
 
   // The target is a folder: rename fails and the folder and its contents stay.
   fs::create_directories(m_dir / "taken" / "inner");
-  result = WriteFileAtomically(m_dir / "taken", std::string_view("x"));
-  EXPECT_THAT(result.error, ::testing::HasSubstr("renaming into place failed"));
+  result = WriteFileAtomic(m_dir / "taken", std::string_view("x"));
+  EXPECT_THAT(result.Error(), ::testing::HasSubstr("cannot replace"));
   EXPECT_TRUE(fs::is_directory(m_dir / "taken" / "inner"));
   EXPECT_EQ(EntryCount(), 1u);
 
-  FileReadResult read = ReadWholeFile(missing);
+  auto read = ReadWholeFile(missing);
   EXPECT_FALSE(read.Ok());
-  EXPECT_THAT(read.error, ::testing::HasSubstr(missing.string()));
+  EXPECT_THAT(read.Error(), ::testing::HasSubstr(missing.string()));
 }
 
 }  // namespace

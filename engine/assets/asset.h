@@ -1,0 +1,166 @@
+#pragma once
+// Loaded assets. Each kind is decoded from the bytes of a bundle entry or a built-in resource
+// file; the kind comes from the file extension (AssetKindOf).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.h"
+#include "engine/math/vector.h"
+#include "engine/platform/outcome.h"
+
+namespace engine {
+
+enum class AssetKind {
+  Template,      // .prefab: an object template (JSON)
+  AudioClip,     // .wav, .ogg
+  SpriteAtlas,   // .spriteatlas (JSON)
+  Material,      // .mat (JSON)
+  AnimationClip, // .anim: a tween clip (JSON)
+  DataObject,    // .asset: a serialized data object (JSON)
+  Texture2D,     // .png, .jpg
+  Font,          // .ttf, .tff, .otf
+  TextAsset,     // everything else: bytes and text
+};
+
+AssetKind AssetKindOf(std::string_view path);
+std::string_view AssetKindName(AssetKind kind);
+
+class Asset : public Object {
+ public:
+  AssetKind Kind() const { return m_kind; }
+  // The path it was loaded from ("Assets/AssetsPackage/GUI/LoadPanel.prefab").
+  const std::string& AssetPath() const { return m_path; }
+
+ protected:
+  Asset(AssetKind kind, std::string path);
+
+ private:
+  AssetKind m_kind;
+  std::string m_path;
+};
+
+class TextAsset : public Asset {
+ public:
+  TextAsset(std::string path, std::vector<uint8_t> bytes);
+  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+  // The bytes as UTF-8 text, a leading byte-order mark removed.
+  std::string_view text() const;
+
+ private:
+  std::vector<uint8_t> m_bytes;
+};
+
+// JSON-backed kinds: templates, atlases, materials, clips, data objects. The document is kept
+// parsed; the systems that use each kind read it (templates: Instantiate; clips: the player).
+class JsonAsset : public Asset {
+ public:
+  JsonAsset(AssetKind kind, std::string path, nlohmann::json document);
+  const nlohmann::json& Document() const { return m_document; }
+
+ private:
+  nlohmann::json m_document;
+};
+
+// RGBA8 pixels, row 0 at the top.
+class Texture2D : public Asset {
+ public:
+  Texture2D(std::string path, int width, int height, std::vector<uint8_t> rgba);
+  [[nodiscard]] static Outcome<std::shared_ptr<Texture2D>> DecodeImage(std::string path, const std::vector<uint8_t>& bytes);
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  const std::vector<uint8_t>& Pixels() const { return m_rgba; }
+  // Clamped to the edges.
+  Color GetPixel(int x, int y) const;
+
+ private:
+  int m_width, m_height;
+  std::vector<uint8_t> m_rgba;
+};
+
+// Interleaved float samples in [-1, 1].
+class AudioClip : public Asset {
+ public:
+  AudioClip(std::string path, int channels, int frequency, std::vector<float> samples);
+  // WAV (PCM 8/16/24/32-bit or 32-bit float) or Ogg Vorbis, by the leading bytes.
+  [[nodiscard]] static Outcome<std::shared_ptr<AudioClip>> Decode(std::string path, const std::vector<uint8_t>& bytes);
+
+  int channels() const { return m_channels; }
+  int frequency() const { return m_frequency; }
+  size_t samples() const { return m_channels ? m_samples.size() / static_cast<size_t>(m_channels) : 0; }
+  float length() const { return m_frequency ? static_cast<float>(samples()) / static_cast<float>(m_frequency) : 0; }
+  const std::vector<float>& Data() const { return m_samples; }
+
+ private:
+  int m_channels, m_frequency;
+  std::vector<float> m_samples;
+};
+
+// A TrueType/OpenType font file, kept whole for the text renderer.
+class Font : public Asset {
+ public:
+  Font(std::string path, std::vector<uint8_t> bytes);
+  [[nodiscard]] static Outcome<std::shared_ptr<Font>> Decode(std::string path, std::vector<uint8_t> bytes);
+  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+};
+
+struct SpriteInfo {
+  std::string name;
+  float x = 0, y = 0, width = 0, height = 0;  // pixels in the atlas texture, y from the top
+  Vector2 pivot{0.5f, 0.5f};                  // 0..1 of the sprite rect
+  Vector4 border{};                           // left, bottom, right, top in pixels (sliced sprites)
+};
+
+// A texture (by asset path in the same bundle) cut into named sprites.
+class SpriteAtlas : public Asset {
+ public:
+  [[nodiscard]] static Outcome<std::shared_ptr<SpriteAtlas>> Parse(std::string path, const nlohmann::json& document);
+  const std::string& TexturePath() const { return m_texturePath; }
+  const std::vector<SpriteInfo>& Sprites() const { return m_sprites; }
+  const SpriteInfo* Find(std::string_view name) const;
+
+ private:
+  explicit SpriteAtlas(std::string path) : Asset(AssetKind::SpriteAtlas, std::move(path)) {}
+  std::string m_texturePath;
+  std::vector<SpriteInfo> m_sprites;
+};
+
+// A shader name with named float, colour and texture properties; the renderer reads them.
+class Material : public Asset {
+ public:
+  [[nodiscard]] static Outcome<std::shared_ptr<Material>> Parse(std::string path, const nlohmann::json& document);
+  explicit Material(std::string path, std::string shader = "UI/Default");
+
+  const std::string& Shader() const { return m_shader; }
+  int renderQueue() const { return m_renderQueue; }
+  void SetRenderQueue(int queue) { m_renderQueue = queue; }
+  bool HasProperty(std::string_view name) const;
+  float GetFloat(std::string_view name) const;  // 0 when absent
+  void SetFloat(std::string_view name, float value);
+  Color GetColor(std::string_view name) const;  // white when absent
+  void SetColor(std::string_view name, Color value);
+  // Asset path of a texture property, empty when absent.
+  std::string GetTexture(std::string_view name) const;
+  void SetTexture(std::string_view name, std::string path);
+
+ private:
+  std::string m_shader;
+  int m_renderQueue = 3000;
+  nlohmann::json m_floats = nlohmann::json::object();
+  nlohmann::json m_colors = nlohmann::json::object();
+  nlohmann::json m_textures = nlohmann::json::object();
+};
+
+// Decodes bytes into the asset kind its path names; the reason on failure names the path.
+[[nodiscard]] Outcome<std::shared_ptr<Asset>> DecodeAsset(const std::string& path, std::vector<uint8_t> bytes);
+
+}  // namespace engine

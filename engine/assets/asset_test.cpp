@@ -1,0 +1,125 @@
+#include "engine/assets/asset.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_test_util.h"
+#include "engine/assets/wav.h"
+
+namespace engine {
+namespace {
+
+using testing::Bytes;
+using testing::MakePng;
+using testing::MakeWav;
+
+TEST(AssetKindTest, SuffixTable) {
+  struct Case {
+    const char* path;
+    AssetKind kind;
+  } cases[] = {
+      {"Assets/AssetsPackage/GUI/LoadPanel.prefab", AssetKind::Template},
+      {"a/click.wav", AssetKind::AudioClip},       {"a/bgm.ogg", AssetKind::AudioClip},
+      {"a/ui.spriteatlas", AssetKind::SpriteAtlas}, {"a/glow.mat", AssetKind::Material},
+      {"a/pop.anim", AssetKind::AnimationClip},    {"a/icons.asset", AssetKind::DataObject},
+      {"a/bg.png", AssetKind::Texture2D},          {"a/font.ttf", AssetKind::Font},
+      {"a/font.tff", AssetKind::Font},             {"a/list.json", AssetKind::TextAsset},
+      {"a/resources", AssetKind::TextAsset},       {"a/BG.PNG", AssetKind::TextAsset},
+      {"a/sprite2atlas.bytes", AssetKind::TextAsset},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AssetKindOf(c.path), c.kind) << c.path;
+}
+
+TEST(AssetDecodeTest, EachKindDecodesItsBytes) {
+  auto texture = DecodeAsset("x/bg.png", MakePng(3, 2));
+  ASSERT_TRUE(texture) << texture.Error();
+  auto* tex = dynamic_cast<Texture2D*>(texture->get());
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width(), 3);
+  EXPECT_EQ(tex->height(), 2);
+  EXPECT_NEAR(tex->GetPixel(2, 1).r, 80 / 255.0f, 1e-6);
+  EXPECT_NEAR(tex->GetPixel(2, 1).g, 40 / 255.0f, 1e-6);
+
+  auto clip = DecodeAsset("x/click.wav", MakeWav(2, 22050, 16, {0, 32767, -32768, 16384}));
+  ASSERT_TRUE(clip) << clip.Error();
+  auto* audio = dynamic_cast<AudioClip*>(clip->get());
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->channels(), 2);
+  EXPECT_EQ(audio->samples(), 2u);
+  EXPECT_NEAR(audio->Data()[1], 32767 / 32768.0f, 1e-6);
+  EXPECT_FLOAT_EQ(audio->Data()[2], -1.0f);
+
+  auto text = DecodeAsset("x/notes.txt", Bytes("\xEF\xBB\xBF中文 text"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(dynamic_cast<TextAsset*>(text->get())->text(), "中文 text") << "the byte-order mark is dropped";
+
+  auto atlas = DecodeAsset("x/ui.spriteatlas",
+                           Bytes(R"({"texture": "ui.png", "sprites": [{"name": "btn", "rect": [0, 0, 32, 16], "pivot": [0, 1]}]})"));
+  ASSERT_TRUE(atlas) << atlas.Error();
+  const SpriteInfo* btn = dynamic_cast<SpriteAtlas*>(atlas->get())->Find("btn");
+  ASSERT_NE(btn, nullptr);
+  EXPECT_EQ(btn->width, 32);
+  EXPECT_EQ(btn->pivot, (Vector2{0, 1}));
+
+  auto material = DecodeAsset("x/glow.mat", Bytes(R"({"shader": "UI/Mask", "floats": {"_Radius": 0.5}, "colors": {"_Color": [1, 0, 0, 1]}})"));
+  ASSERT_TRUE(material) << material.Error();
+  auto* mat = dynamic_cast<Material*>(material->get());
+  EXPECT_EQ(mat->Shader(), "UI/Mask");
+  EXPECT_FLOAT_EQ(mat->GetFloat("_Radius"), 0.5f);
+  EXPECT_EQ(mat->GetColor("_Color"), (Color{1, 0, 0, 1}));
+
+  auto data = DecodeAsset("x/icons.asset", Bytes(R"({"type": "GameIconSO", "icons": []})"));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(dynamic_cast<JsonAsset*>(data->get())->Document()["type"], "GameIconSO");
+}
+
+TEST(AssetDecodeTest, BadBytesGiveAReasonNamingThePath) {
+  std::vector<uint8_t> png = MakePng(4, 4);
+  png.resize(png.size() / 2);
+  struct Case {
+    const char* path;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"x/bg.png", Bytes("not an image"), "not a PNG"},
+      {"x/cut.png", png, "cut.png"},
+      {"x/click.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no fmt chunk"},
+      {"x/bgm.ogg", Bytes("OggS garbage"), "Ogg Vorbis"},
+      {"x/font.ttf", Bytes("abcd"), "not a TrueType"},
+      {"x/ui.spriteatlas", Bytes(R"({"texture": "ui.png", "sprites": [{"name": "a", "rect": [1, 2]}]})"), "\"rect\" must be"},
+      {"x/glow.mat", Bytes(R"({"floats": {}})"), "\"shader\""},
+      {"x/panel.prefab", Bytes("{\"children\": ["), "panel.prefab"},
+  };
+  for (const auto& c : cases) {
+    auto result = DecodeAsset(c.path, c.bytes);
+    ASSERT_FALSE(result) << c.path;
+    EXPECT_NE(result.Error().find(c.reason), std::string::npos) << c.path << ": " << result.Error();
+    EXPECT_NE(result.Error().find(std::string(c.path).substr(2)), std::string::npos) << result.Error();
+  }
+}
+
+TEST(WavTest, SampleFormatsAndHostileSizes) {
+  auto eight = ParseWav(MakeWav(1, 8000, 8, {0, 128, 255}), "w");
+  ASSERT_TRUE(eight);
+  EXPECT_FLOAT_EQ(eight->samples[0], -1.0f);
+  EXPECT_FLOAT_EQ(eight->samples[1], 0.0f);
+  auto deep = ParseWav(MakeWav(1, 48000, 24, {0x7fffff, -0x800000}), "w");
+  ASSERT_TRUE(deep);
+  EXPECT_FLOAT_EQ(deep->samples[1], -1.0f);
+
+  std::vector<uint8_t> huge = MakeWav(1, 8000, 16, {1, 2, 3});
+  huge[40] = huge[41] = huge[42] = huge[43] = 0xff;  // data chunk claims 4 GiB
+  auto cut = ParseWav(huge, "w");
+  ASSERT_TRUE(cut) << cut.Error();
+  EXPECT_EQ(cut->samples.size(), 3u) << "a size beyond the file is cut to the data there";
+
+  std::vector<uint8_t> badFmt = MakeWav(1, 8000, 16, {1});
+  badFmt[16] = 0xff;  // fmt chunk size past the end
+  EXPECT_FALSE(ParseWav(badFmt, "w"));
+  std::vector<uint8_t> noChannels = MakeWav(1, 8000, 16, {1});
+  noChannels[22] = 0;
+  EXPECT_FALSE(ParseWav(noChannels, "w"));
+  EXPECT_FALSE(ParseWav(MakeWav(1, 8000, 12, {1}), "w")) << "12-bit samples are refused";
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Read-only access to a zip archive (bundles, hot-update packs) on libzip.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/outcome.h"
+
+namespace engine {
+
+struct ZipEntry {
+  size_t index = 0;            // position in the archive's central directory
+  std::string name;            // as stored, UTF-8; '/' separators unless the archiver erred
+  uint64_t size = 0;           // uncompressed size as the archive states it
+  uint64_t compressedSize = 0;
+  bool isDirectory = false;    // name ends with '/'
+  bool isSymlink = false;      // Unix symlink entry: its data is a link target, never a file
+};
+
+// Not thread-safe: one reader serves one thread at a time (libzip keeps shared state).
+class ZipReader {
+ public:
+  // Entries larger than this are not read into memory unless the caller asks for more.
+  static constexpr uint64_t DEFAULT_MAX_READ = 1ull << 30;
+
+  [[nodiscard]] static Outcome<ZipReader> OpenFile(const std::filesystem::path& path);
+  // The reader keeps the bytes. label names the archive in error texts.
+  [[nodiscard]] static Outcome<ZipReader> OpenBytes(std::vector<uint8_t> bytes, std::string label = "zip in memory");
+
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
+
+  const std::string& Label() const;
+  // In central-directory order.
+  const std::vector<ZipEntry>& Entries() const;
+  // Exact, case-sensitive name; null when absent.
+  const ZipEntry* Find(std::string_view name) const;
+
+  [[nodiscard]] Outcome<std::vector<uint8_t>> Read(std::string_view name, uint64_t maxSize = DEFAULT_MAX_READ) const;
+  [[nodiscard]] Outcome<std::vector<uint8_t>> ReadAt(size_t index, uint64_t maxSize = DEFAULT_MAX_READ) const;
+  // Streams the entry's bytes to sink in large pieces; stops at the first failing sink call.
+  // A stored size or CRC that does not match the data is an error.
+  using Sink = std::function<Status(std::span<const uint8_t>)>;
+  Status Stream(size_t index, const Sink& sink) const;
+
+ private:
+  struct Impl;
+  explicit ZipReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine
