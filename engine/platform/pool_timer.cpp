@@ -1,5 +1,6 @@
 #include "engine/platform/pool_timer.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <condition_variable>

@@ -59,9 +59,6 @@ ThreadPool& ThreadPool::Instance() {
 }
 
 ThreadPool::ThreadPool() {
-  // The log's state is leaked as well; touching it here makes sure it exists before the
-  // exit hook below is registered, so exit order can never put it first.
-  Log::IsMainThread();
   s_state = new PoolState();
   m_threadCount = std::max<size_t>(std::thread::hardware_concurrency(), 4);
   s_state->running = m_threadCount;

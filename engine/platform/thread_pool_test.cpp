@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <memory>
@@ -105,6 +106,32 @@ TEST(ThreadPoolTest, AThrowingItemIsLoggedAndThePoolGoesOn) {
   Log::Unsubscribe(id);
   Log::SetTerminalOutput(true);
   EXPECT_EQ(logged.front(), "pool work item threw: 下载失败");
+}
+
+TEST(ThreadPoolExitTest, ExitingWhileTimersFireIsClean) {
+  // Re-run the binary for the child so it starts without inherited, thread-less pool state.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Destroyed at exit after the pool has stopped, because it exists before the pool.
+        static std::vector<int> fired;
+        static std::mutex mutex;
+        static std::condition_variable enough;
+        std::vector<PoolTimer*> timers;
+        for (int i = 0; i < 8; ++i)
+          timers.push_back(new PoolTimer(  // never disposed: still firing at exit
+              [i] {
+                std::lock_guard lock(mutex);
+                fired.push_back(i);
+                enough.notify_all();
+              },
+              0, 1));
+        std::unique_lock lock(mutex);
+        enough.wait(lock, [] { return fired.size() >= 100; });
+        lock.unlock();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PoolTimerTest, RejectsNegativeTimesOtherThanInfinite) {

@@ -141,7 +141,7 @@ TEST_F(SettingsStoreTest, OnlySavedChangesSurviveReopening) {
   EXPECT_FALSE(store.HasKey("b"));
   EXPECT_FALSE(store.HasKey("c"));
   EXPECT_TRUE(TakeErrors().empty());
-  // At rest the store is one file: no journal is left beside it.
+  // Closing a store removes its journal: it leaves the one file.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(m_file.parent_path())) names.push_back(entry.path().filename());
   EXPECT_THAT(names, ::testing::ElementsAre("settings.sqlite"));
