@@ -10,6 +10,7 @@
 namespace engine {
 
 namespace detail {
+class World;
 // Shared by an object and every Ref to it; outlives the object while handles exist.
 struct LifeToken {
   std::atomic<bool> alive{true};
@@ -38,6 +39,7 @@ class Object {
  private:
   template <class T>
   friend class Ref;
+  friend class detail::World;
 
   std::shared_ptr<detail::LifeToken> m_life;
   int m_instanceId;
