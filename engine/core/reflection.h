@@ -72,6 +72,8 @@ class Member {
   bool CanWrite() const { return static_cast<bool>(m_set); }
   // Float or Double members have the direct float path used by FloatAccessor.
   bool IsFloat() const { return static_cast<bool>(m_getFloat); }
+  // Saved to templates and JSON; false for views of other members (euler angles, world pose).
+  bool IsSerialized() const { return m_serialized && CanWrite(); }
 
   // `instance` points to an object of DeclaringType() (Instance::As gives one).
   Value Get(const void* instance) const { return m_get(instance); }
@@ -85,6 +87,7 @@ class Member {
 
   std::string m_name;
   MemberKind m_kind = MemberKind::Field;
+  bool m_serialized = true;
   ValueType m_type;
   const TypeInfo* m_declaring = nullptr;
   std::function<Value(const void*)> m_get;
@@ -246,6 +249,14 @@ Expected<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name
 // The engine's own types (Object, scene objects, components); the first FindType calls it.
 void RegisterEngineTypes();
 
+class SceneObject;
+class Component;
+class Behaviour;
+class Transform;
 const TypeInfo& Reflect(TypeTag<Object>);
+const TypeInfo& Reflect(TypeTag<SceneObject>);
+const TypeInfo& Reflect(TypeTag<Component>);
+const TypeInfo& Reflect(TypeTag<Behaviour>);
+const TypeInfo& Reflect(TypeTag<Transform>);
 
 }  // namespace engine

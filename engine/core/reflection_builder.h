@@ -228,6 +228,13 @@ class TypeBuilder {
     return *this;
   }
 
+  // The member added last is not saved to templates or JSON (it views another member).
+  TypeBuilder& Transient() {
+    if (m_type->m_members.empty()) detail::ThrowRegistrationError(m_type->m_fullName, "Transient before any member");
+    m_type->m_members.back().m_serialized = false;
+    return *this;
+  }
+
   const TypeInfo& Register() { return detail::RegisterType(std::move(m_type)); }
 
  private:

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(ReflectionLookup, EngineTypesNeedNoRegistrationCall) {
-  for (const char* name : {"engine.Object"}) {
+  for (const char* name : {"engine.Object", "engine.SceneObject", "engine.Component", "engine.Behaviour", "engine.Transform"}) {
     EXPECT_NE(engine::FindType(name), nullptr) << name;
   }
 }
