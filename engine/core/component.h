@@ -58,7 +58,8 @@ class Component : public Object {
 class Behaviour : public Component {
  public:
   bool Enabled() const { return m_enabled; }
-  // Disabling calls OnDisable at once and stops this behaviour's routines.
+  // OnEnable / OnDisable run at once (when a DeferHooks scope closes, inside one); disabling
+  // stops this behaviour's routines, and re-enabling does not restart them.
   void SetEnabled(bool enabled);
   // Enabled, alive, and its object active in the hierarchy: the hooks run.
   bool IsActiveAndEnabled() const { return m_enabledState; }

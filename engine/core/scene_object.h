@@ -34,7 +34,8 @@ class SceneObject final : public Object {
 
   bool ActiveSelf() const { return m_activeSelf; }
   bool ActiveInHierarchy() const { return m_activeInHierarchy; }
-  // Propagates to children: behaviours get Awake/OnEnable or OnDisable at once.
+  // Propagates to children: behaviours get Awake/OnEnable or OnDisable at once (when a
+  // DeferHooks scope closes, inside one).
   void SetActive(bool active);
 
   const std::string& Tag() const { return m_tag; }

@@ -427,6 +427,7 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::EndDefer() {
+  if (m_deferDepth == 0) return;  // a scope opened before a Reset
   if (--m_deferDepth > 0) return;
   auto deferred = std::move(m_deferred);
   m_deferred.clear();
