@@ -371,10 +371,13 @@ class ObjectTemplate::Writer {
       bool unique = !name.empty() && name.find('/') == std::string::npos && name[0] != '#';
       for (int i = 0; i < parent->ChildCount() && unique; ++i)
         if (i != index && parent->GetChild(i)->GetSceneObject()->Name() == name) unique = false;
-      segments.push_back(unique ? name : "#" + std::to_string(index));
+      segments.push_back(unique ? name : std::string("#").append(std::to_string(index)));
     }
     std::string path;
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+      if (!path.empty()) path.push_back('/');
+      path.append(*it);
+    }
     return path;
   }
 

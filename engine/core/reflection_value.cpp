@@ -61,6 +61,17 @@ std::string NumberText(float v) {
   return std::string(buf, res.ptr);
 }
 
+// "(1, 2, 3)", built by appending (GCC 12 misreports chains of operator+ at -O3).
+std::string Tuple(const char* open, std::initializer_list<float> parts) {
+  std::string out = open;
+  for (float f : parts) {
+    if (out.back() != '(') out.append(", ");
+    out.append(NumberText(f));
+  }
+  out.push_back(')');
+  return out;
+}
+
 Unexpected Mismatch(const Value& value, const ValueType& target) {
   return Unexpected{"expected " + target.Name() + ", got " + value.Describe()};
 }
@@ -239,23 +250,23 @@ std::string Value::ToString() const {
     }
     case ValueKind::Vector2: {
       Vector2 v = *Get<Vector2>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ")";
+      return Tuple("(", {v.x, v.y});
     }
     case ValueKind::Vector3: {
       Vector3 v = *Get<Vector3>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ")";
+      return Tuple("(", {v.x, v.y, v.z});
     }
     case ValueKind::Vector4: {
       Vector4 v = *Get<Vector4>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ", " + NumberText(v.w) + ")";
+      return Tuple("(", {v.x, v.y, v.z, v.w});
     }
     case ValueKind::Quaternion: {
       Quaternion v = *Get<Quaternion>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ", " + NumberText(v.w) + ")";
+      return Tuple("(", {v.x, v.y, v.z, v.w});
     }
     case ValueKind::Color: {
       Color v = *Get<Color>();
-      return "RGBA(" + NumberText(v.r) + ", " + NumberText(v.g) + ", " + NumberText(v.b) + ", " + NumberText(v.a) + ")";
+      return Tuple("RGBA(", {v.r, v.g, v.b, v.a});
     }
     case ValueKind::Object: {
       Object* o = Get<Ref<Object>>()->Get();
