@@ -117,9 +117,12 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
                                  (j.is_array() ? std::to_string(j.size()) + " elements" : JsonKind(j)));
       float c[4] = {0, 0, 0, 0};
       for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number())
-          return AtField(path + "[" + std::to_string(i) + "]", "expected a number, got " + JsonKind(j[static_cast<size_t>(i)]));
-        c[i] = j[static_cast<size_t>(i)].get<float>();
+        const json& part = j[static_cast<size_t>(i)];
+        std::string partPath = path + "[" + std::to_string(i) + "]";
+        if (!part.is_number()) return AtField(partPath, "expected a number, got " + JsonKind(part));
+        Expected<Value> f = ConvertValue(Value(part.get<double>()), {ValueKind::Float});
+        if (!f) return AtField(partPath, f.Error());
+        c[i] = *f->Get<float>();
       }
       switch (type.kind) {
         case ValueKind::Vector2: return Value(Vector2{c[0], c[1]});

@@ -310,8 +310,9 @@ Expected<ObjectTemplate> ObjectTemplate::ParseText(std::string_view text) {
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    return Unexpected{std::string("template: ") + e.what()};  // names the byte offset
+  } catch (const json::exception& e) {
+    // parse_error names the byte offset; a number too large for a double is out_of_range.
+    return Unexpected{std::string("template: ") + e.what()};
   }
   return Parse(document);
 }

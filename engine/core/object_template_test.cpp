@@ -216,6 +216,7 @@ TEST_F(Templates, MalformedTemplatesNameTheNode) {
   };
   const Case cases[] = {
       {R"({"template":1,"root":)", "template: [json.exception.parse_error"},
+      {R"({"template":1,"root":{"name":"A","layer":4e999}})", "template: [json.exception.out_of_range.406]"},
       {R"([])", "template: expected a JSON object, got an array"},
       {R"({"root":{"name":"A"}})", "\"template\" must be 1"},
       {R"({"template":2,"root":{"name":"A"}})", "\"template\" must be 1"},
