@@ -412,6 +412,39 @@ TEST_F(Fixture, RecordValuesAreDeepCopies) {
   EXPECT_EQ(original.level, 9);
 }
 
+// A table row reached through its abstract base, as a config parser sees it.
+struct Row {
+  virtual ~Row() = default;
+  virtual std::string Key() const = 0;
+  std::string note;
+};
+struct ItemRow : Row {
+  int id = 0;
+  std::string Key() const override { return std::to_string(id); }
+};
+const TypeInfo& Reflect(TypeTag<Row>) {
+  static const TypeInfo& type = TypeBuilder<Row>("test.Row").Field("note", &Row::note).Register();
+  return type;
+}
+const TypeInfo& Reflect(TypeTag<ItemRow>) {
+  static const TypeInfo& type = TypeBuilder<ItemRow>("test.ItemRow").Base<Row>().Field("id", &ItemRow::id).Register();
+  return type;
+}
+
+TEST_F(Fixture, PolymorphicRecordsResolveToTheirRuntimeType) {
+  engine::RegisterTypes<ItemRow>();
+  ItemRow row;
+  Row& base = row;
+  engine::Instance instance = engine::InstanceOf(base);
+  EXPECT_EQ(instance.type->FullName(), "test.ItemRow");
+  ASSERT_TRUE(engine::SetMember(instance, "id", 12).Ok());
+  ASSERT_TRUE(engine::SetMember(instance, "note", "n").Ok());
+  EXPECT_EQ(base.Key(), "12");
+  EXPECT_EQ(row.note, "n");
+  EXPECT_FALSE(engine::TypeOf<Row>().CanCreate());
+  EXPECT_THROW(engine::RecordValue(engine::TypeOf<Row>(), nullptr), std::logic_error);
+}
+
 struct Twice {
   int a = 0;
 };

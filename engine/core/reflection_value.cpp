@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "engine/core/reflection.h"
 
@@ -221,8 +222,10 @@ std::string ValueType::Name() const {
   }
 }
 
-RecordValue::RecordValue(const TypeInfo& type, const void* source)
-    : m_type(&type), m_data(type.m_newRecord(source)) {}
+RecordValue::RecordValue(const TypeInfo& type, const void* source) : m_type(&type), m_data(nullptr) {
+  if (!type.m_newRecord) throw std::logic_error("reflection: " + type.FullName() + " cannot be held by value");
+  m_data = type.m_newRecord(source);
+}
 RecordValue::RecordValue(const RecordValue& other) : m_type(other.m_type), m_data(other.m_type->m_newRecord(other.m_data)) {}
 RecordValue::RecordValue(RecordValue&& other) noexcept : m_type(other.m_type), m_data(other.m_data) {
   other.m_data = nullptr;
