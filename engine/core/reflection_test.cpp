@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/reflection_builder.h"
 
 namespace reflection_test {
@@ -443,6 +445,35 @@ TEST_F(Fixture, PolymorphicRecordsResolveToTheirRuntimeType) {
   EXPECT_EQ(row.note, "n");
   EXPECT_FALSE(engine::TypeOf<Row>().CanCreate());
   EXPECT_THROW(engine::RecordValue(engine::TypeOf<Row>(), nullptr), std::logic_error);
+}
+
+template <int N>
+struct Numbered {
+  int value = N;
+};
+template <int N>
+const TypeInfo& Reflect(TypeTag<Numbered<N>>) {
+  static const TypeInfo& type =
+      TypeBuilder<Numbered<N>>("test.Numbered" + std::to_string(N)).Field("value", &Numbered<N>::value).Register();
+  return type;
+}
+
+TEST_F(Fixture, LookupAndRegistrationFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) {
+        SpecialWidget w;
+        auto instance = engine::InstanceOf(w);
+        EXPECT_TRUE(instance.Ok() && engine::SetMember(*instance, "extra", 1.0f).Ok());
+        EXPECT_NE(engine::FindType("test.Widget"), nullptr);
+      }
+      if (t % 2 == 0) engine::RegisterTypes<Numbered<1>, Numbered<2>, Numbered<3>>();
+      else engine::RegisterTypes<Numbered<3>, Numbered<2>, Numbered<1>>();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_NE(engine::FindType("test.Numbered2"), nullptr);
 }
 
 struct Twice {
