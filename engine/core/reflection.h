@@ -57,7 +57,7 @@ void RegisterTypes() {
 
 enum class TypeCategory : uint8_t {
   Object,  // derived from engine::Object; held by Ref<T>
-  Record,  // plain copyable type, held by value
+  Record,  // plain class; held by value in a Value when copyable
   Enum,
 };
 
