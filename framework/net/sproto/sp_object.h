@@ -116,6 +116,7 @@ class SpObject {
 };
 
 // Keys fixed at construction, values parallel to them; only those keys can hold a value.
+// A Null value is the same as none.
 class SpDict {
  public:
   explicit SpDict(std::shared_ptr<const std::vector<std::string>> keys);
@@ -127,8 +128,8 @@ class SpDict {
 
   const SpObject* Get(std::string_view key) const;
   SpObject* Get(std::string_view key);
-  const SpObject* ValueAt(size_t index) const { return m_present[index] ? &m_values[index] : nullptr; }
-  SpObject* ValueAt(size_t index) { return m_present[index] ? &m_values[index] : nullptr; }
+  const SpObject* ValueAt(size_t index) const { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
+  SpObject* ValueAt(size_t index) { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
   // Ignored when the key is not one of the fixed keys.
   void Set(std::string_view key, SpObject value);
   void SetAt(size_t index, SpObject value);
@@ -138,13 +139,14 @@ class SpDict {
  private:
   std::shared_ptr<const std::vector<std::string>> m_keys;
   std::vector<SpObject> m_values;
-  std::vector<uint8_t> m_present;
 };
 
 struct SpObject::Table {
+  Table() : dict(nullptr) {}
+  explicit Table(std::shared_ptr<const std::vector<std::string>> keys) : isDict(true), dict(std::move(keys)) {}
   bool isDict = false;
   Map map;
-  SpDict dict{nullptr};
+  SpDict dict;
 };
 
 template <typename F>

@@ -206,6 +206,9 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
     }
     if (session != 0) {
       std::lock_guard<std::mutex> guard(m_sessionLock);
+      if (mServerSessions.size() >= MAX_SERVER_SESSIONS && !mServerSessions.count(session)) {
+        mServerSessions.erase(mServerSessions.begin());
+      }
       mServerSessions[session] = protocol;
     }
     return result;

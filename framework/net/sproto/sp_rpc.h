@@ -31,6 +31,10 @@ struct SpRpcResult {
 
 class SpRpc {
  public:
+  // Server requests waiting for an answer are kept up to this many (the lowest session goes
+  // first), since nothing obliges the client to answer them.
+  static constexpr size_t MAX_SERVER_SESSIONS = 1024;
+
   // Asked before a server request is decoded; false claims (drops) it. The stream is
   // positioned after the header.
   using RequestHook = std::function<bool(SpStream& stream, int type)>;
