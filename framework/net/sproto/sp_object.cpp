@@ -101,7 +101,7 @@ SpObject SpObject::CreateWithKeys(std::shared_ptr<const std::vector<std::string>
 }
 
 SpObject::SpObject(const SpObject& other)
-    : mType(other.mType), m_int(other.m_int), m_double(other.m_double), m_text(other.m_text), m_array(other.m_array) {
+    : mType(other.mType), m_int(other.m_int), m_text(other.m_text), m_array(other.m_array) {
   if (other.m_table) m_table = std::make_unique<Table>(*other.m_table);
 }
 
@@ -112,8 +112,6 @@ SpObject& SpObject::operator=(const SpObject& other) {
   }
   return *this;
 }
-
-SpObject::~SpObject() = default;
 
 void SpObject::MakeTable() {
   if (mType == ArgType::Table && m_table) return;
@@ -197,7 +195,7 @@ bool SpObject::AsBoolean() const {
 }
 
 double SpObject::AsDouble() const {
-  if (mType == ArgType::Double) return m_double;
+  if (mType == ArgType::Double) return std::bit_cast<double>(m_int);
   if (IsInteger()) return static_cast<double>(m_int);
   SpLogError("SpObject AsDouble is Error");
   return 0;
@@ -272,7 +270,11 @@ bool SpObject::operator==(const SpObject& other) const {
     case ArgType::Boolean:
     case ArgType::Int:
     case ArgType::Long: return m_int == other.m_int;
-    case ArgType::Double: return m_double == other.m_double || (m_double != m_double && other.m_double != other.m_double);
+    case ArgType::Double: {
+      double mine = AsDouble();
+      double theirs = other.AsDouble();
+      return mine == theirs || (mine != mine && theirs != theirs);
+    }
     case ArgType::String:
     case ArgType::Bytes: return m_text == other.m_text;
     case ArgType::Array: return m_array == other.m_array;

@@ -3,6 +3,7 @@
 // code) or by an SpDict (decoded objects, keys fixed by their type). Values are held by
 // value, so copying an SpObject is a deep copy and never shares mutable state.
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -24,7 +25,7 @@ class SpObject {
   SpObject(bool value) : mType(ArgType::Boolean), m_int(value ? 1 : 0) {}
   SpObject(int value) : mType(ArgType::Int), m_int(value) {}
   SpObject(int64_t value) : mType(ArgType::Long), m_int(value) {}
-  SpObject(double value) : mType(ArgType::Double), m_double(value) {}
+  SpObject(double value) : mType(ArgType::Double), m_int(std::bit_cast<int64_t>(value)) {}
   SpObject(const char* value) : mType(ArgType::String), m_text(value) {}
   SpObject(std::string value) : mType(ArgType::String), m_text(std::move(value)) {}
   SpObject(std::string_view value) : mType(ArgType::String), m_text(value) {}
@@ -42,7 +43,7 @@ class SpObject {
   SpObject(SpObject&& other) noexcept = default;
   SpObject& operator=(const SpObject& other);
   SpObject& operator=(SpObject&& other) noexcept = default;
-  ~SpObject();
+  ~SpObject();  // inline below, once Table is complete
 
   ArgType Type() const { return mType; }
 
@@ -108,8 +109,7 @@ class SpObject {
   void MakeArray();
 
   ArgType mType = ArgType::Null;
-  int64_t m_int = 0;
-  double m_double = 0;
+  int64_t m_int = 0;  // integers and booleans; a Double keeps its bits here
   std::string m_text;
   std::vector<SpObject> m_array;
   std::unique_ptr<Table> m_table;
@@ -148,6 +148,9 @@ struct SpObject::Table {
   Map map;
   SpDict dict;
 };
+
+// Inline: decoded tables create and destroy many values, most of them empty.
+inline SpObject::~SpObject() = default;
 
 template <typename F>
 void SpObject::ForEachEntry(F&& visit) const {
