@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-class SpObject;
 class SpDict;
 
 class SpObject {
@@ -102,7 +101,6 @@ class SpObject {
   bool operator==(const SpObject& other) const;
 
  private:
-  friend class SpDict;
   struct Table;
 
   void MakeTable();
