@@ -79,10 +79,9 @@ const Message& Get(int which) {
   return *messages[which];
 }
 
-void Label(benchmark::State& state, const Message& m, size_t bytes) {
+void Label(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["bytes"] = static_cast<double>(bytes);
-  (void)m;
 }
 
 void BM_Encode(benchmark::State& state) {
@@ -94,7 +93,7 @@ void BM_Encode(benchmark::State& state) {
     SpEncodeResult result = codec.Encode(*m.type, m.value, stream);
     benchmark::DoNotOptimize(result.size);
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 void BM_Decode(benchmark::State& state) {
@@ -105,7 +104,7 @@ void BM_Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(result.used);
     benchmark::DoNotOptimize(decoded);
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 void BM_EncodeDecode(benchmark::State& state) {
@@ -119,7 +118,7 @@ void BM_EncodeDecode(benchmark::State& state) {
     SpDecodeResult result = SpCodec::DecodeFrom(*m.type, stream.Content(), decoded);
     benchmark::DoNotOptimize(result.used);
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 void BM_Pack(benchmark::State& state) {
@@ -132,7 +131,7 @@ void BM_Pack(benchmark::State& state) {
     SpPacker::Pack(input, output);
     benchmark::DoNotOptimize(output.Tail());
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 void BM_Unpack(benchmark::State& state) {
@@ -145,7 +144,7 @@ void BM_Unpack(benchmark::State& state) {
     benchmark::DoNotOptimize(unpacked->Tail());
     SpStreamCache::Collect(std::move(unpacked));
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -156,7 +155,7 @@ void BM_Memcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  Label(state, m, m.encoded.size());
+  Label(state, m.encoded.size());
 }
 
 // Argument: 0 sayhello, 1 forty fields, 2 64 KiB binary.

@@ -15,19 +15,19 @@ std::string Grouped(std::string text) {
   return text;
 }
 
-std::string FormatNumber(double value, std::string_view spec) {
+std::string FormatNumber(double value, std::string_view style) {
   char buffer[512];
-  if (spec.size() >= 1 && (spec[0] == 'N' || spec[0] == 'n')) {
+  if (style.size() >= 1 && (style[0] == 'N' || style[0] == 'n')) {
     int decimals = 2;
-    if (spec.size() > 1) {
-      auto [ptr, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), decimals);
-      if (ec != std::errc() || ptr != spec.data() + spec.size() || decimals < 0 || decimals > 15) return {};
+    if (style.size() > 1) {
+      auto [ptr, ec] = std::from_chars(style.data() + 1, style.data() + style.size(), decimals);
+      if (ec != std::errc() || ptr != style.data() + style.size() || decimals < 0 || decimals > 15) return {};
     }
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) return {};
     return Grouped(std::string(buffer, result.ptr));
   }
-  if (!spec.empty()) return {};
+  if (!style.empty()) return {};
   // Whole numbers print without a fraction; others in their shortest single-precision form,
   // as the KB and MB figures are single precision.
   if (value == static_cast<double>(static_cast<int64_t>(value))) {
@@ -55,16 +55,16 @@ std::string FormatNetText(std::string_view format, std::span<const double> args)
       continue;
     }
     std::string_view inside = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view style;
     if (size_t colon = inside.find(':'); colon != std::string_view::npos) {
-      spec = inside.substr(colon + 1);
+      style = inside.substr(colon + 1);
       inside = inside.substr(0, colon);
     }
     size_t index = 0;
     auto [ptr, ec] = std::from_chars(inside.data(), inside.data() + inside.size(), index);
     std::string text;
     if (ec == std::errc() && ptr == inside.data() + inside.size() && !inside.empty() && index < args.size()) {
-      text = FormatNumber(args[index], spec);
+      text = FormatNumber(args[index], style);
     }
     if (text.empty()) {
       out.append(format.substr(i, close - i + 1));
