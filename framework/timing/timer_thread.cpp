@@ -64,6 +64,10 @@ TimerThread::TimerThread(TimerFactory factory)
     : m_factory(std::move(factory)), m_handlers(std::make_shared<Handlers>()) {}
 
 TimerThread::~TimerThread() {
+  {
+    std::lock_guard lock(m_handlers->mutex);
+    m_handlers->byId.clear();  // deliveries still queued find no handler
+  }
   Released released;
   {
     std::lock_guard lock(m_mutex);

@@ -62,7 +62,7 @@ class TimerThread {
   static TimerThread& instance();
 
   explicit TimerThread(TimerFactory factory = PoolTimerFactory());
-  // Stops every armed timer and waits for running callbacks.
+  // Stops every armed timer, waits for running callbacks and drops undelivered expiries.
   ~TimerThread();
   TimerThread(const TimerThread&) = delete;
   TimerThread& operator=(const TimerThread&) = delete;
