@@ -226,9 +226,14 @@ TEST_F(TimerThreadTest, HandlerGetsExpiriesOnTheMainThreadButNotOnesKilledBefore
 }
 
 TEST(TimerThreadInstanceTest, ProcessServiceInitialisesOnceOnPoolTimers) {
+  TimerThread fresh;
+  EXPECT_EQ(fresh.FindNullIndex(), -1) << "no slots before Init";
+  fresh.SetTimer_Once(3, 10, {});
+  TagTimer none;
+  EXPECT_FALSE(fresh.TryGetTimer(3, none));
+
   TimerThread& service = TimerThread::instance();
   EXPECT_EQ(&service, &TimerThread::instance());
-  EXPECT_EQ(service.FindNullIndex(), -1) << "no slots before Init";
   EXPECT_TRUE(service.Init());
   EXPECT_TRUE(service.Init());
   TagTimer record;
