@@ -104,14 +104,22 @@ bool TimerThread::CheckDueTime(const char* operation, uint32_t id, int64_t dueTi
   return false;
 }
 
-void TimerThread::ArmLocked(int slot, uint32_t id, int64_t dueTime, int64_t period, std::vector<std::any> param,
-                            uint64_t generation) {
+uint64_t TimerThread::ArmLocked(int slot, uint32_t id, int64_t dueTime, int64_t period, std::vector<std::any> param,
+                                uint64_t generation) {
   uint64_t arm = m_nextArm++;
   TagTimerEvent ev{id, std::move(param), generation};
   bool single = period == 0;
   m_tmrArray[slot] =
       m_factory([this, ev = std::move(ev), slot, arm, single] { OnEventTimer(ev, slot, arm, single); }, dueTime, period);
   m_slotArm[slot] = arm;
+  return arm;
+}
+
+void TimerThread::AddRecordLocked(int slot, uint32_t id, int64_t dueTime, uint32_t loopTimes, bool isForever,
+                                  std::vector<std::any> param) {
+  TagTimer record{dueTime, loopTimes, isForever, static_cast<uint32_t>(slot), param, m_nextGeneration++, 0};
+  record.tmrArm = ArmLocked(slot, id, dueTime, isForever ? dueTime : 0, std::move(param), record.generation);
+  m_timerStoriage.emplace(id, std::move(record));
 }
 
 void TimerThread::FreeSlotLocked(int slot, uint64_t arm, Released& released) {
@@ -127,10 +135,7 @@ void TimerThread::SetTimer_Loop(uint32_t idTimeEvent, int64_t dueTime, std::vect
   std::lock_guard lock(m_mutex);
   int slot = LowestFree(m_tmrArray);
   if (slot < 0 || m_timerStoriage.contains(idTimeEvent)) return;
-  TagTimer record{dueTime, LOOP_TIMES_FOREVER, true, static_cast<uint32_t>(slot), dwParam, m_nextGeneration++, 0};
-  ArmLocked(slot, idTimeEvent, dueTime, dueTime, std::move(dwParam), record.generation);
-  record.tmrArm = m_slotArm[slot];
-  m_timerStoriage.emplace(idTimeEvent, std::move(record));
+  AddRecordLocked(slot, idTimeEvent, dueTime, LOOP_TIMES_FOREVER, true, std::move(dwParam));
 }
 
 void TimerThread::SetTimer_Once(uint32_t idTimeEvent, int64_t dueTime, std::vector<std::any> dwParam) {
@@ -140,10 +145,7 @@ void TimerThread::SetTimer_Once(uint32_t idTimeEvent, int64_t dueTime, std::vect
   if (slot < 0) return;
   auto it = m_timerStoriage.find(idTimeEvent);
   if (it == m_timerStoriage.end()) {
-    TagTimer record{dueTime, 1, false, static_cast<uint32_t>(slot), dwParam, m_nextGeneration++, 0};
-    ArmLocked(slot, idTimeEvent, dueTime, 0, std::move(dwParam), record.generation);
-    record.tmrArm = m_slotArm[slot];
-    m_timerStoriage.emplace(idTimeEvent, std::move(record));
+    AddRecordLocked(slot, idTimeEvent, dueTime, 1, false, std::move(dwParam));
     return;
   }
   if (it->second.isForever) return;
@@ -163,10 +165,7 @@ void TimerThread::SetTimerNTimsLocked(uint32_t id, int64_t dueTime, uint32_t loo
   if (slot < 0) return;
   auto it = m_timerStoriage.find(id);
   if (it == m_timerStoriage.end()) {
-    TagTimer record{dueTime, loopTimes, false, static_cast<uint32_t>(slot), param, m_nextGeneration++, 0};
-    ArmLocked(slot, id, dueTime, 0, std::move(param), record.generation);
-    record.tmrArm = m_slotArm[slot];
-    m_timerStoriage.emplace(id, std::move(record));
+    AddRecordLocked(slot, id, dueTime, loopTimes, false, std::move(param));
     return;
   }
   ArmLocked(slot, id, dueTime, 0, std::move(param), it->second.generation);

@@ -101,8 +101,11 @@ class TimerThread {
   void OnEventTimer(const TagTimerEvent& ev, int slot, uint64_t arm, bool single);
 
   // The *Locked forms assume m_mutex is held.
-  void ArmLocked(int slot, uint32_t id, int64_t dueTime, int64_t period, std::vector<std::any> param,
-                 uint64_t generation);
+  // Returns the new timer's serial.
+  uint64_t ArmLocked(int slot, uint32_t id, int64_t dueTime, int64_t period, std::vector<std::any> param,
+                     uint64_t generation);
+  void AddRecordLocked(int slot, uint32_t id, int64_t dueTime, uint32_t loopTimes, bool isForever,
+                       std::vector<std::any> param);
   void SetTimerNTimsLocked(uint32_t id, int64_t dueTime, uint32_t loopTimes, std::vector<std::any> param);
   // Frees the slot only while it still holds the timer armed as `arm`.
   void FreeSlotLocked(int slot, uint64_t arm, Released& released);
