@@ -47,12 +47,12 @@ void RunLogged(const Loom::Action& action, const char* where) {
 
 Loom* Loom::Current() {
   Initialize();
-  return _current.Get();
+  return engine::Log::IsMainThread() ? _current.Get() : nullptr;
 }
 
 void Loom::Initialize() {
-  if (_current != nullptr) return;
-  if (!engine::Log::IsMainThread() || engine::Engine::IsQuitting()) return;
+  // The thread check comes first: the recorded instance is main-thread state.
+  if (!engine::Log::IsMainThread() || _current != nullptr || engine::Engine::IsQuitting()) return;
   engine::SceneObject* object = engine::SceneObject::Create("Loom");
   engine::DontDestroyOnLoad(object);
   // Recorded here too, since the add may run inside a deferred-hooks scope.

@@ -29,8 +29,7 @@ class Loom : public engine::Behaviour {
   // Pool items started by RunAsync and not yet finished.
   static std::atomic<int> numThreads;
 
-  // Initialize(), then the instance (null when it cannot be created: off the main thread or
-  // while quitting).
+  // Initialize(), then the instance. Null off the main thread and while quitting.
   static Loom* Current();
   // Main thread: creates the scene object "Loom" with the component unless a live one exists.
   static void Initialize();

@@ -27,7 +27,7 @@ bool Eventually(Cond cond) {
 TEST_F(TimingThreadsTest, TimersAndPoolWorkRaceTheMainThreadCleanly) {
   constexpr int ROUNDS = 300;
   ASSERT_NE(Loom::Current(), nullptr);
-  std::atomic<int> asyncRan{0}, running{0}, maxRunning{0};
+  std::atomic<int> asyncRan{0}, nestedRan{0}, running{0}, maxRunning{0};
   int mainRan = 0, delayedRan = 0, delivered = 0;
   {
     TimerThread timers;
@@ -45,7 +45,8 @@ TEST_F(TimingThreadsTest, TimersAndPoolWorkRaceTheMainThreadCleanly) {
       timers.SetTimer_Once(20 + i % 5, 0, {});
       if (i % 3 == 0) timers.KillTimer(loopId);
       if (i % 5 == 0) timers.KillTimer(10 + i % 7);
-      Loom::RunAsync([&] {
+      Loom::RunAsync([&, i] {
+        if (i % 10 == 0) Loom::RunAsync([&] { ++nestedRan; });  // from a pool thread
         int now = ++running;
         int seen = maxRunning.load();
         while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
@@ -65,6 +66,7 @@ TEST_F(TimingThreadsTest, TimersAndPoolWorkRaceTheMainThreadCleanly) {
 
   EXPECT_TRUE(Eventually([] { return Loom::numThreads.load() == 0 && Loom::WaitingAsyncCount() == 0; }));
   EXPECT_EQ(asyncRan.load(), ROUNDS);
+  EXPECT_EQ(nestedRan.load(), ROUNDS / 10);
   EXPECT_LE(maxRunning.load(), Loom::maxThreads);
   engine::Engine::Step(0.02);
   engine::Engine::Step(0.02);
