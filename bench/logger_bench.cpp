@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string MESSAGE = "[NetworkManager] heartbeat sent, session 1234, queue 0, rtt 37 ms";
+const std::string MESSAGE = "[NetworkManager] heartbeat sent, seq 1234, queue 0, rtt 37 ms";
 // What the sink appends for a plain log message: text, LF, and the blank line after it.
 const std::string FILE_BYTES = MESSAGE + "\n\n";
 

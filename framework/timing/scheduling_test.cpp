@@ -1,4 +1,4 @@
-// Delayed calls, routine helpers, the stopwatch and the shared wait.
+// Delayed calls, routine wrappers, the stopwatch and the shared wait.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
