@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/format.h"
 #include "framework/net/sproto/sp_rpc.h"
 #include "framework/net/sproto/sp_stream.h"
 
@@ -59,6 +60,6 @@ class NetDataAnalysis {
   std::string m_totalFormat{DEFAULT_TOTAL_FORMAT};
 };
 
-// Replaces {n} and {n:Nk} (grouped digits, k decimals) in format with args[n]; "{{" and "}}"
-// give braces. A placeholder without an argument stays as written.
-std::string FormatNetText(std::string_view format, std::span<const double> args);
+// The shared composite formatter over a runtime (possibly localised) text; a malformed text is
+// shown as written rather than failing the statistics.
+std::string FormatNetText(std::string_view format, std::span<const engine::FormatArg> args);
