@@ -19,5 +19,5 @@ function(csharp_library target)
     DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES}
     COMMENT "mcs ${target}"
     VERBATIM)
-  add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
 endfunction()

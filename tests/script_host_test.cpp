@@ -1,0 +1,209 @@
+// The script host on the real runtime with the sample game script loaded from bytes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
+#include "framework/core/app_const.h"
+#include "framework/scripthost/hot_fix_mgr.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using engine::LogType;
+using engine::script::Value;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  auto text = engine::ReadWholeFile(path);
+  if (!text) throw std::runtime_error(text.Error());
+  return {text->begin(), text->end()};
+}
+
+struct Line {
+  std::string text;
+  LogType type;
+};
+
+class ScriptHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Engine::Reset();
+    AppConst::DebugMode = false;
+    m_subscription = engine::Log::SubscribeMainThread(
+        [this](const std::string& text, const std::string&, LogType type) { m_lines.push_back({text, type}); });
+    m_host = HotFixMgr::Instance();
+  }
+  void TearDown() override { engine::Log::Unsubscribe(m_subscription); }
+
+  void LoadSample(const std::string& path = HOTFIX_SAMPLE_DLL) {
+    m_host->LoadHotFixAssembly(Bytes(path), Bytes(path + ".mdb"));
+    ASSERT_TRUE(m_host->HasScript());
+  }
+
+  // Frames until the script reports its Init done; fails after 100.
+  void StartGame() {
+    m_host->EnterHotGameAsync([this] { ++m_completions; });
+    for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) engine::Engine::Step(0.02);
+    ASSERT_TRUE(m_host->_isGameStart);
+  }
+
+  int Count(std::string_view needle) const {
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
+                                          [&](const Line& l) { return l.text.find(needle) != std::string::npos; }));
+  }
+  const Line* Find(std::string_view needle) const {
+    for (const Line& l : m_lines) {
+      if (l.text.find(needle) != std::string::npos) return &l;
+    }
+    return nullptr;
+  }
+  int IndexOf(std::string_view needle) const {
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+      if (m_lines[i].text.find(needle) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  engine::script::CallResult CallScript(std::string_view type, std::string_view method, std::vector<Value> args = {}) {
+    return m_host->appdomain->InvokeStatic(type, method, args);
+  }
+
+  HotFixMgr* m_host = nullptr;
+  std::vector<Line> m_lines;
+  engine::Log::SubscriptionId m_subscription = 0;
+  int m_completions = 0;
+};
+
+TEST_F(ScriptHostTest, FacadeIsForwardedOnlyAfterOnCompleteHotFix) {
+  LoadSample();
+  EXPECT_EQ(Count("[HotFixMgr]加载热更脚本成功！"), 1);
+  engine::Engine::Step(0.02);
+  m_host->EnterHotGameAsync([this] { ++m_completions; });
+  EXPECT_EQ(Count("[GameFacade]Init generation 1"), 1);
+  // Init's work runs across frames in a script routine; no Update meanwhile.
+  for (int i = 0; i < 3; ++i) engine::Engine::Step(0.02);
+  EXPECT_FALSE(m_host->_isGameStart);
+  EXPECT_EQ(Count("[GameFacade]Update"), 0);
+  for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) engine::Engine::Step(0.02);
+  ASSERT_TRUE(m_host->_isGameStart);
+  EXPECT_EQ(m_completions, 1);
+  int complete = IndexOf("[GameFacade]Init complete");
+  ASSERT_GE(complete, 0);
+  EXPECT_GT(IndexOf("[GameFacade]Update 1"), complete);
+  engine::Engine::Step(0.02);
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
+  // The facade has no FixedUpdate: the physics steps above forwarded nothing and failed nothing.
+  EXPECT_EQ(Count("MissingMember"), 0);
+  // The script moved its player through the engine binding.
+  auto position = CallScript("HotFix_Project.GameFacade", "PlayerPosition");
+  ASSERT_TRUE(position.Ok()) << position.Error()->Text();
+  EXPECT_EQ(std::get<std::string>(position.GetValue()), "(1.00, 2.00, 3.00)");
+  EXPECT_EQ(engine::SceneObject::Find("Player")->GetTransform()->Position().z, 3.0f);
+}
+
+TEST_F(ScriptHostTest, FocusPauseAndQuitReachTheScriptThenForwardingStops) {
+  LoadSample();
+  StartGame();
+  engine::Engine::SetApplicationFocus(false);
+  engine::Engine::SetApplicationFocus(true);
+  engine::Engine::SetApplicationPause(true);
+  engine::Engine::SetApplicationPause(false);
+  int focusLost = IndexOf("[GameFacade]OnApplicationFocus False");
+  ASSERT_GE(focusLost, 0);
+  EXPECT_GT(IndexOf("[GameFacade]OnApplicationFocus True"), focusLost);
+  EXPECT_EQ(Count("[GameFacade]OnApplicationPause True"), 1);
+  EXPECT_EQ(Count("[GameFacade]OnApplicationPause False"), 1);
+  engine::Engine::Quit();
+  EXPECT_EQ(Count("[GameFacade]OnApplicationQuit after 1 updates"), 1);
+  EXPECT_FALSE(m_host->_isGameStart);
+  engine::Engine::Step(0.02);
+  engine::DestroyImmediate(m_host->GetSceneObject());
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 0);
+  EXPECT_EQ(Count("[GameFacade]OnDestroy"), 0);
+}
+
+TEST_F(ScriptHostTest, ScriptExceptionInUpdateIsLoggedWithItsStackAndTheNextFrameRuns) {
+  LoadSample();
+  StartGame();
+  ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {true}).Ok());
+  engine::Engine::Step(0.02);
+  engine::Engine::Step(0.02);
+  const Line* failure = Find("player stumbled in frame 2");
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->type, LogType::Exception);
+  EXPECT_THAT(failure->text, HasSubstr("System.InvalidOperationException"));
+  EXPECT_THAT(failure->text, HasSubstr("HotFix_Project.Player.Stumble"));
+  EXPECT_THAT(failure->text, HasSubstr("GameFacade.cs:"));
+  EXPECT_EQ(Count("player stumbled in frame 3"), 1);
+  ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {false}).Ok());
+  engine::Engine::Step(0.02);
+  EXPECT_EQ(Count("[GameFacade]Update 4"), 1);
+}
+
+TEST_F(ScriptHostTest, ScriptErrorsCarryTheScriptStack) {
+  LoadSample();
+  ASSERT_TRUE(CallScript("HotFix_Project.EventHandler", "CallTaskEvent", {std::string("")}).Ok());
+  const Line* error = Find("[EventHandler]empty task\n");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->type, LogType::Error);
+  EXPECT_THAT(error->text, HasSubstr("HotFix_Project.EventHandler.CallTaskEvent"));
+}
+
+TEST_F(ScriptHostTest, DestroyedEngineObjectsRaiseInTheScript) {
+  LoadSample();
+  StartGame();
+  engine::DestroyImmediate(engine::SceneObject::Find("Player"));
+  auto position = CallScript("HotFix_Project.GameFacade", "PlayerPosition");
+  ASSERT_FALSE(position.Ok());
+  EXPECT_EQ(position.Error()->exceptionType, "System.ObjectDisposedException");
+  EXPECT_THAT(position.Error()->message, HasSubstr("has been destroyed"));
+}
+
+TEST_F(ScriptHostTest, SecondGenerationReplacesTheFirstInANewDomain) {
+  LoadSample();
+  StartGame();
+  engine::Engine::Step(0.02);
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
+  engine::script::Domain* first = m_host->appdomain.get();
+
+  LoadSample(HOTFIX_SAMPLE_GEN2_DLL);
+  EXPECT_EQ(m_host->Generation(), 2);
+  EXPECT_NE(m_host->appdomain.get(), first);
+  // Forwarding waits for the new script's own completion.
+  EXPECT_FALSE(m_host->_isGameStart);
+  m_lines.clear();
+  engine::Engine::Step(0.02);
+  EXPECT_EQ(Count("[GameFacade]Update"), 0);
+  StartGame();
+  EXPECT_EQ(Count("[GameFacade]Init generation 2"), 1);
+  // Fresh statics: the new generation counts its own updates from one.
+  EXPECT_EQ(Count("[GameFacade]Update 1"), 1);
+  EXPECT_EQ(Count("[GameFacade]Update 3"), 0);
+}
+
+TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{"empty", {}}, {"not an assembly", std::vector<uint8_t>(256, 0x5a)}};
+  for (const Case& c : cases) {
+    m_lines.clear();
+    m_host->LoadHotFixAssembly(c.bytes);
+    EXPECT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1) << c.name;
+    EXPECT_FALSE(m_host->HasScript()) << c.name;
+  }
+  m_host->EnterHotGameAsync([this] { ++m_completions; });
+  for (int i = 0; i < 5; ++i) engine::Engine::Step(0.02);
+  EXPECT_EQ(m_completions, 0);
+  // A good load after failed ones still works.
+  LoadSample();
+  StartGame();
+}
+
+}  // namespace
