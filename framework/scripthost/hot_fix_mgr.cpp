@@ -72,7 +72,9 @@ engine::Status HotFixMgr::LoadGeneration(std::span<const uint8_t> dll, std::span
     domain = std::move(*created);
   }
   m_domainUsed = false;
-  const std::string suffix = "#" + std::to_string(generation);
+  // Image names are process-wide cache keys: unique per attempt, failed ones included.
+  static int s_attempt = 0;
+  const std::string suffix = "#" + std::to_string(++s_attempt);
   const auto* bindingBytes = reinterpret_cast<const uint8_t*>(binding->data());
   auto loadedBinding = domain->LoadAssembly({bindingBytes, binding->size()}, {}, "Ondrel.Framework.dll" + suffix);
   auto loadedScript = loadedBinding ? domain->LoadAssembly(dll, pdb, "HotFix_Project.dll" + suffix) : loadedBinding;
