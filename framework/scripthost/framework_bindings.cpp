@@ -58,6 +58,10 @@ void NativeOnCompleteHotFix() {
   GuardInternalCall([] { HotFixMgr::Instance()->OnCompleteHotFix(); });
 }
 
+void RoutinesSetPending(MonoBoolean pending) {
+  GuardInternalCall([&] { HotFixMgr::Instance()->SetScriptRoutinesPending(pending != 0); });
+}
+
 }  // namespace
 
 void RegisterFrameworkBindings() {
@@ -67,4 +71,5 @@ void RegisterFrameworkBindings() {
   RegisterInternalCall("AppConst::GetDebugMode", reinterpret_cast<const void*>(&GetDebugMode));
   RegisterInternalCall("AppConst::SetDebugMode", reinterpret_cast<const void*>(&SetDebugMode));
   RegisterInternalCall("HotFixMgr::NativeOnCompleteHotFix", reinterpret_cast<const void*>(&NativeOnCompleteHotFix));
+  RegisterInternalCall("Ondrel.Engine.Routines::SetPending", reinterpret_cast<const void*>(&RoutinesSetPending));
 }

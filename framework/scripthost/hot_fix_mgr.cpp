@@ -105,6 +105,7 @@ engine::Status HotFixMgr::LoadGeneration(std::span<const uint8_t> dll, std::span
   fs.assign(dll.begin(), dll.end());
   p.assign(pdb.begin(), pdb.end());
   _isGameStart = false;
+  m_routinesPending = false;
   m_loaded = true;
   m_generation = generation;
   return {};
@@ -145,9 +146,11 @@ void HotFixMgr::Forward(const engine::script::ScriptMethod& method, std::span<co
   throw std::logic_error(error.message);
 }
 
-void HotFixMgr::Update() {
+void HotFixMgr::Update() { ForwardFrame(); }
+
+void HotFixMgr::ForwardFrame() {
   // Script routines run from load on: Init may finish its work in a later frame.
-  if (m_loaded) Forward(m_facade.stepRoutines);
+  if (m_routinesPending) Forward(m_facade.stepRoutines);
   if (_isGameStart) Forward(m_facade.update);
 }
 

@@ -43,6 +43,12 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
   // Called by the script when its Init work is done.
   void OnCompleteHotFix();
 
+  // The per-frame work of the Update hook: steps the script's routines while any are
+  // pending, then forwards "Update" once the game has started.
+  void ForwardFrame();
+  // Called by the binding assembly when its first routine starts or its last one ends.
+  void SetScriptRoutinesPending(bool pending) { m_routinesPending = pending; }
+
   bool HasScript() const { return m_loaded; }
   // Loaded generations so far (0 before the first success).
   int Generation() const { return m_generation; }
@@ -69,6 +75,7 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
 
   Facade m_facade;
   bool m_loaded = false;
+  bool m_routinesPending = false;
   // appdomain already holds (or failed to hold) assemblies.
   bool m_domainUsed = false;
   int m_generation = 0;

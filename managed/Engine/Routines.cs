@@ -1,6 +1,7 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace Ondrel.Engine
 {
@@ -28,6 +29,7 @@ namespace Ondrel.Engine
         {
             if (routine == null) throw new ArgumentNullException("routine");
             s_running.Add(new Running { routine = routine, resumeAt = 0 });
+            if (s_running.Count == 1) SetPending(true);
         }
 
         public static int Count { get { return s_running.Count; } }
@@ -56,6 +58,11 @@ namespace Ondrel.Engine
                 r.resumeAt = wait != null ? now + wait.seconds : 0;
                 i++;
             }
+            if (s_running.Count == 0) SetPending(false);
         }
+
+        // Tells the host whether to call Step, so frames without routines cost no call.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void SetPending(bool pending);
     }
 }
