@@ -22,7 +22,7 @@ Outcome<std::unique_ptr<Domain>> Domain::Create(const std::string& friendlyName)
   return std::unique_ptr<Domain>(new Domain(domain));
 }
 
-Domain::Domain(MonoDomain* domain) : m_domain(domain), m_life(std::make_shared<DomainLife>()) {}
+Domain::Domain(MonoDomain* domain) : m_domain(domain), m_life(std::make_shared<DomainLife>(domain)) {}
 
 Domain::~Domain() {
   AttachCurrentThread();
@@ -36,9 +36,11 @@ Domain::~Domain() {
   for (MonoImage* image : m_images) mono_image_close(image);
 }
 
-void Domain::Enter() const {
+void DomainLife::Enter() const {
   if (mono_domain_get() != m_domain) mono_domain_set(m_domain, false);
 }
+
+void Domain::Enter() const { m_life->Enter(); }
 
 Status Domain::LoadAssembly(std::span<const uint8_t> bytes, std::span<const uint8_t> symbols,
                             const std::string& imageName) {
@@ -89,7 +91,7 @@ Outcome<ScriptType> Domain::FindType(std::string_view fullName) const {
       }
       klass = found;
     }
-    if (klass != nullptr) return ScriptType(klass, this);
+    if (klass != nullptr) return ScriptType(klass, m_life);
   }
   return Fail("no script class '" + std::string(fullName) + "'");
 }

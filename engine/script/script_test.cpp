@@ -199,9 +199,14 @@ TEST_F(ScriptTest, GenerationsLiveInTheirOwnDomains) {
   // Statics are per domain: the new generation starts from zero.
   auto type = (*second)->FindType("ScriptTests.Calc");
   ASSERT_TRUE(type->FindMethod("Tick", 0).InvokeStatic().Ok());
+  ScriptMethod oldAdd = m_domain->FindType("ScriptTests.Calc")->FindMethod("Add", 2);
   m_domain.reset();
   CollectGarbage();
   EXPECT_FALSE(kept);
+  // Metadata of the unloaded generation is never touched again.
+  CallResult stale = oldAdd.InvokeStatic(std::vector<Value>{1, 1});
+  ASSERT_FALSE(stale.Ok());
+  EXPECT_THAT(stale.Error()->message, HasSubstr("unloaded"));
   EXPECT_EQ(std::get<int32_t>((*second)->InvokeStatic("ScriptTests.Calc", "Add", std::vector<Value>{1, 1}).GetValue()), 2);
 }
 

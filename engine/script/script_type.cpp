@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "engine/script/domain.h"
 #include "engine/script/domain_life.h"
 #include "engine/script/managed_error.h"
 #include "engine/script/runtime.h"
@@ -134,11 +133,13 @@ ScriptError BadArguments(std::string message) {
 
 }  // namespace
 
-ScriptMethod::ScriptMethod(MonoMethod* method, const Domain* domain) : m_method(method), m_domain(domain) {
+ScriptMethod::ScriptMethod(MonoMethod* method, std::shared_ptr<const DomainLife> domain)
+    : m_method(method), m_domain(std::move(domain)) {
   MonoMethodSignature* sig = mono_method_signature(method);
+  m_paramCount = mono_signature_get_param_count(sig);
   if (!IsStatic() || mono_type_get_type(mono_signature_get_return_type(sig)) != MONO_TYPE_VOID) return;
   void* iter = nullptr;
-  uint32_t count = mono_signature_get_param_count(sig);
+  uint32_t count = m_paramCount;
   if (count == 0) {
     m_fast = FastShape::Void;
   } else if (count == 1) {
@@ -151,12 +152,11 @@ bool ScriptMethod::IsStatic() const {
   return m_method != nullptr && (mono_method_get_flags(m_method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
 }
 
-int ScriptMethod::ParameterCount() const {
-  return m_method ? static_cast<int>(mono_signature_get_param_count(mono_method_signature(m_method))) : 0;
-}
+int ScriptMethod::ParameterCount() const { return static_cast<int>(m_paramCount); }
 
 std::string ScriptMethod::FullName() const {
   if (m_method == nullptr) return "(no method)";
+  if (!m_domain->Alive()) return "(method of an unloaded domain)";
   char* name = mono_method_full_name(m_method, true);
   std::string text = name;
   mono_free(name);
@@ -164,6 +164,7 @@ std::string ScriptMethod::FullName() const {
 }
 
 void* ScriptMethod::UnmanagedThunk() const {
+  if (m_method == nullptr || !m_domain->Alive()) return nullptr;
   AttachCurrentThread();
   m_domain->Enter();
   return mono_method_get_unmanaged_thunk(m_method);
@@ -171,17 +172,15 @@ void* ScriptMethod::UnmanagedThunk() const {
 
 CallResult ScriptMethod::Invoke(const ManagedObject& self, std::span<const Value> args) const {
   if (m_method == nullptr) return ScriptError{ScriptError::Kind::MissingMember, {}, "call of a missing method", {}};
-  if (!m_domain->Life()->Alive()) return BadArguments(FullName() + ": its domain has been unloaded");
+  if (!m_domain->Alive()) return BadArguments("call into an unloaded script domain");
   AttachCurrentThread();
   m_domain->Enter();
-  MonoMethodSignature* sig = mono_method_signature(m_method);
-  uint32_t count = mono_signature_get_param_count(sig);
-  if (args.size() != count) {
+  if (args.size() != m_paramCount) {
     return BadArguments(FullName() + ": " + std::to_string(args.size()) + " arguments given, " +
-                        std::to_string(count) + " expected");
+                        std::to_string(m_paramCount) + " expected");
   }
-  if (count > MAX_ARGS) return BadArguments(FullName() + ": more than 16 parameters");
 
+  // The frame hooks' shapes skip the generic invoke and its argument boxing.
   MonoException* thrown = nullptr;
   if (m_fast == FastShape::Void) {
     if (m_thunk == nullptr) m_thunk = mono_method_get_unmanaged_thunk(m_method);
@@ -196,6 +195,9 @@ CallResult ScriptMethod::Invoke(const ManagedObject& self, std::span<const Value
     return Value{};
   }
 
+  uint32_t count = m_paramCount;
+  if (count > MAX_ARGS) return BadArguments(FullName() + ": more than 16 parameters");
+  MonoMethodSignature* sig = mono_method_signature(m_method);
   ArgSlot slots[MAX_ARGS];
   void* pointers[MAX_ARGS] = {};
   void* iter = nullptr;
@@ -218,16 +220,17 @@ CallResult ScriptMethod::Invoke(const ManagedObject& self, std::span<const Value
   MonoObject* exc = nullptr;
   MonoObject* result = mono_runtime_invoke(m_method, target, count ? pointers : nullptr, &exc);
   if (exc != nullptr) return ErrorFromException(exc);
-  return Unmarshal(result, mono_signature_get_return_type(sig), m_domain->Life());
+  return Unmarshal(result, mono_signature_get_return_type(sig), m_domain);
 }
 
 std::string ScriptType::FullName() const {
-  if (m_class == nullptr) return {};
+  if (m_class == nullptr || !m_domain->Alive()) return {};
   std::string space = mono_class_get_namespace(m_class);
   return space.empty() ? mono_class_get_name(m_class) : space + "." + mono_class_get_name(m_class);
 }
 
 ScriptMethod ScriptType::FindMethod(std::string_view name, int paramCount) const {
+  if (m_class == nullptr || !m_domain->Alive()) return {};
   AttachCurrentThread();
   std::string key(name);
   for (MonoClass* klass = m_class; klass != nullptr; klass = mono_class_get_parent(klass)) {
@@ -240,6 +243,7 @@ ScriptMethod ScriptType::FindMethod(std::string_view name, int paramCount) const
 
 CallResult ScriptType::New() const {
   if (m_class == nullptr) return ScriptError{ScriptError::Kind::MissingMember, {}, "instance of a missing class", {}};
+  if (!m_domain->Alive()) return BadArguments("instance of a class of an unloaded script domain");
   AttachCurrentThread();
   m_domain->Enter();
   if (mono_class_is_valuetype(m_class) || (mono_class_get_flags(m_class) & MONO_TYPE_ATTR_ABSTRACT) != 0) {
@@ -250,7 +254,7 @@ CallResult ScriptType::New() const {
   if (ctor == nullptr) return BadArguments(FullName() + " has no parameterless constructor");
   MonoObject* obj = mono_object_new(m_domain->Raw(), m_class);
   // Held before the constructor runs, so a collection inside it cannot take the object.
-  ManagedObject held = ManagedObject::Hold(obj, m_domain->Life());
+  ManagedObject held = ManagedObject::Hold(obj, m_domain);
   MonoObject* exc = nullptr;
   mono_runtime_invoke(ctor, obj, nullptr, &exc);
   if (exc != nullptr) return ErrorFromException(exc);

@@ -1,7 +1,9 @@
 #pragma once
-// Classes and methods of a loaded script, and calls into them. Metadata pointers stay valid
-// while their domain is loaded; objects are passed as ManagedObject handles. Main thread only.
+// Classes and methods of a loaded script, and calls into them. Each keeps its domain's life
+// token: once the domain is unloaded, calls fail instead of touching freed metadata. Objects
+// are passed as ManagedObject handles.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +18,6 @@ typedef struct _MonoMethod MonoMethod;
 namespace engine::script {
 
 class DomainLife;
-class Domain;
 
 class ScriptMethod {
  public:
@@ -35,22 +36,24 @@ class ScriptMethod {
   CallResult Invoke(const ManagedObject& self, std::span<const Value> args) const;
   CallResult InvokeStatic(std::span<const Value> args = {}) const { return Invoke({}, args); }
 
-  // The runtime's native-to-managed thunk for the method (see mono_method_get_unmanaged_thunk).
+  // The runtime's native-to-managed thunk for the method (see mono_method_get_unmanaged_thunk);
+  // null once the domain is unloaded.
   void* UnmanagedThunk() const;
 
   MonoMethod* Raw() const { return m_method; }
 
  private:
   friend class ScriptType;
-  ScriptMethod(MonoMethod* method, const Domain* domain);
+  ScriptMethod(MonoMethod* method, std::shared_ptr<const DomainLife> domain);
 
   // Parameterless or single-bool static void methods run through a cached thunk: the frame
   // hooks take this path every frame.
   enum class FastShape { None, Void, Bool };
 
   MonoMethod* m_method = nullptr;
-  const Domain* m_domain = nullptr;
+  std::shared_ptr<const DomainLife> m_domain;
   FastShape m_fast = FastShape::None;
+  uint32_t m_paramCount = 0;
   mutable void* m_thunk = nullptr;
 };
 
@@ -71,10 +74,11 @@ class ScriptType {
 
  private:
   friend class Domain;
-  ScriptType(MonoClass* klass, const Domain* domain) : m_class(klass), m_domain(domain) {}
+  ScriptType(MonoClass* klass, std::shared_ptr<const DomainLife> domain)
+      : m_class(klass), m_domain(std::move(domain)) {}
 
   MonoClass* m_class = nullptr;
-  const Domain* m_domain = nullptr;
+  std::shared_ptr<const DomainLife> m_domain;
 };
 
 }  // namespace engine::script
