@@ -3,16 +3,10 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "engine/script/internal_call.h"
+
 namespace engine::script {
 namespace {
-
-std::string Utf8(MonoString* str) {
-  if (str == nullptr) return {};
-  char* chars = mono_string_to_utf8(str);
-  std::string text = chars != nullptr ? chars : "";
-  mono_free(chars);
-  return text;
-}
 
 std::string StringProperty(MonoObject* obj, const char* name) {
   MonoProperty* property = mono_class_get_property_from_name(mono_object_get_class(obj), name);
@@ -20,17 +14,21 @@ std::string StringProperty(MonoObject* obj, const char* name) {
   MonoObject* thrown = nullptr;
   MonoObject* value = mono_property_get_value(property, obj, nullptr, &thrown);
   if (thrown != nullptr) return {};
-  return Utf8(reinterpret_cast<MonoString*>(value));
+  return ToUtf8(reinterpret_cast<MonoString*>(value));
 }
 
 }  // namespace
 
+std::string ClassFullName(MonoClass* klass) {
+  std::string space = mono_class_get_namespace(klass);
+  std::string name = mono_class_get_name(klass);
+  return space.empty() ? name : space + "." + name;
+}
+
 ScriptError ErrorFromException(MonoObject* exception) {
   ScriptError error;
   error.kind = ScriptError::Kind::Exception;
-  MonoClass* klass = mono_object_get_class(exception);
-  std::string space = mono_class_get_namespace(klass);
-  error.exceptionType = space.empty() ? mono_class_get_name(klass) : space + "." + mono_class_get_name(klass);
+  error.exceptionType = ClassFullName(mono_object_get_class(exception));
   error.message = StringProperty(exception, "Message");
   error.stack = StringProperty(exception, "StackTrace");
   return error;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/script/domain_life.h"
+#include "engine/script/internal_call.h"
 #include "engine/script/managed_error.h"
 #include "engine/script/runtime.h"
 
@@ -116,12 +117,7 @@ Value Unmarshal(MonoObject* result, MonoType* returnType, const std::shared_ptr<
     case MONO_TYPE_I8: return *static_cast<int64_t*>(mono_object_unbox(result));
     case MONO_TYPE_R4: return *static_cast<float*>(mono_object_unbox(result));
     case MONO_TYPE_R8: return *static_cast<double*>(mono_object_unbox(result));
-    case MONO_TYPE_STRING: {
-      char* chars = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
-      std::string text = chars;
-      mono_free(chars);
-      return text;
-    }
+    case MONO_TYPE_STRING: return ToUtf8(reinterpret_cast<MonoString*>(result));
     default:
       return ManagedObject::Hold(result, life);
   }
@@ -225,8 +221,7 @@ CallResult ScriptMethod::Invoke(const ManagedObject& self, std::span<const Value
 
 std::string ScriptType::FullName() const {
   if (m_class == nullptr || !m_domain->Alive()) return {};
-  std::string space = mono_class_get_namespace(m_class);
-  return space.empty() ? mono_class_get_name(m_class) : space + "." + mono_class_get_name(m_class);
+  return ClassFullName(m_class);
 }
 
 ScriptMethod ScriptType::FindMethod(std::string_view name, int paramCount) const {

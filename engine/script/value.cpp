@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "engine/script/domain_life.h"
+#include "engine/script/managed_error.h"
 #include "engine/script/runtime.h"
 
 namespace engine::script {
@@ -39,9 +40,7 @@ MonoObject* ManagedObject::Get() const {
 std::string ManagedObject::ClassName() const {
   MonoObject* obj = Get();
   if (obj == nullptr) return {};
-  MonoClass* klass = mono_object_get_class(obj);
-  std::string space = mono_class_get_namespace(klass);
-  return space.empty() ? mono_class_get_name(klass) : space + "." + mono_class_get_name(klass);
+  return ClassFullName(mono_object_get_class(obj));
 }
 
 namespace {
