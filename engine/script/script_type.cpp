@@ -6,7 +6,6 @@
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/object.h>
 
-#include <cstring>
 
 #include "engine/script/domain_life.h"
 #include "engine/script/internal_call.h"
