@@ -35,8 +35,8 @@ TEST_F(ScriptComponentsTest, ScriptBehaviourGetsItsHooksAndOnDestoryOnly) {
   AddBehaviour(obj, "HotFix_Project.Spinner");
   EXPECT_EQ(Count("[Spinner]ctor"), 1);
   EXPECT_LT(IndexOf("[Spinner]ctor"), IndexOf("[Spinner]Awake"));
-  engine::Engine::Step(0.02);
-  engine::Engine::Step(0.02);
+  Frame();
+  Frame();
   EXPECT_EQ(Count("[Spinner]Start"), 1);
   EXPECT_EQ(Count("[Spinner]Update 2"), 1);
   EXPECT_EQ(Count("[Spinner]FixedUpdate"), 2);
@@ -48,7 +48,7 @@ TEST_F(ScriptComponentsTest, ScriptBehaviourGetsItsHooksAndOnDestoryOnly) {
 TEST_F(ScriptComponentsTest, ClassWithOnlyUpdateGetsUpdateAndOneConstruction) {
   auto* obj = engine::SceneObject::Create("Clock");
   AddBehaviour(obj, "HotFix_Project.Ticker");
-  for (int i = 0; i < 3; ++i) engine::Engine::Step(0.02);
+  for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Count("[Ticker]ctor"), 1);
   EXPECT_EQ(Count("[Ticker]Update"), 3);
   engine::DestroyImmediate(obj);
@@ -70,7 +70,7 @@ TEST_F(ScriptComponentsTest, UnknownOrNativeBindClassFailsCreationAndLaterHooks)
     auto* adapter = AddBehaviour(obj, c.bindClass);
     EXPECT_EQ(Count(c.error), 1) << c.bindClass;
     EXPECT_FALSE(adapter->instance);
-    engine::Engine::Step(0.02);
+    Frame();
     // Start, Update and the physics step each raise.
     EXPECT_GE(Count("no script instance of '" + std::string(c.bindClass) + "'"), 2) << c.bindClass;
     engine::DestroyImmediate(obj);

@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "framework/core/app_const.h"
+#include "engine/script/runtime.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 
 inline std::vector<uint8_t> Bytes(const std::string& path) {
@@ -40,10 +41,17 @@ class ScriptHostTest : public ::testing::Test {
     ASSERT_TRUE(m_host->HasScript());
   }
 
+  // One frame, then a full collection: anything native code held by raw pointer would be
+  // moved or freed by the next frame.
+  static void Frame() {
+    engine::Engine::Step(0.02);
+    engine::script::CollectGarbage();
+  }
+
   // Frames until the script reports its Init done; fails after 100.
   void StartGame() {
     m_host->EnterHotGameAsync([this] { ++m_completions; });
-    for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) engine::Engine::Step(0.02);
+    for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) Frame();
     ASSERT_TRUE(m_host->_isGameStart);
   }
 

@@ -16,20 +16,20 @@ using engine::script::Value;
 TEST_F(ScriptHostTest, FacadeIsForwardedOnlyAfterOnCompleteHotFix) {
   LoadSample();
   EXPECT_EQ(Count("[HotFixMgr]加载热更脚本成功！"), 1);
-  engine::Engine::Step(0.02);
+  Frame();
   m_host->EnterHotGameAsync([this] { ++m_completions; });
   EXPECT_EQ(Count("[GameFacade]Init generation 1"), 1);
   // Init's work runs across frames in a script routine; no Update meanwhile.
-  for (int i = 0; i < 3; ++i) engine::Engine::Step(0.02);
+  for (int i = 0; i < 3; ++i) Frame();
   EXPECT_FALSE(m_host->_isGameStart);
   EXPECT_EQ(Count("[GameFacade]Update"), 0);
-  for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) engine::Engine::Step(0.02);
+  for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) Frame();
   ASSERT_TRUE(m_host->_isGameStart);
   EXPECT_EQ(m_completions, 1);
   int complete = IndexOf("[GameFacade]Init complete");
   ASSERT_GE(complete, 0);
   EXPECT_GT(IndexOf("[GameFacade]Update 1"), complete);
-  engine::Engine::Step(0.02);
+  Frame();
   EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
   // The facade has no FixedUpdate: the physics steps above forwarded nothing and failed nothing.
   EXPECT_EQ(Count("MissingMember"), 0);
@@ -55,7 +55,7 @@ TEST_F(ScriptHostTest, FocusPauseAndQuitReachTheScriptThenForwardingStops) {
   engine::Engine::Quit();
   EXPECT_EQ(Count("[GameFacade]OnApplicationQuit after 1 updates"), 1);
   EXPECT_FALSE(m_host->_isGameStart);
-  engine::Engine::Step(0.02);
+  Frame();
   engine::DestroyImmediate(m_host->GetSceneObject());
   EXPECT_EQ(Count("[GameFacade]Update 2"), 0);
   EXPECT_EQ(Count("[GameFacade]OnDestroy"), 0);
@@ -65,8 +65,8 @@ TEST_F(ScriptHostTest, ScriptExceptionInUpdateIsLoggedWithItsStackAndTheNextFram
   LoadSample();
   StartGame();
   ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {true}).Ok());
-  engine::Engine::Step(0.02);
-  engine::Engine::Step(0.02);
+  Frame();
+  Frame();
   const Line* failure = Find("player stumbled in frame 2");
   ASSERT_NE(failure, nullptr);
   EXPECT_EQ(failure->type, LogType::Exception);
@@ -75,7 +75,7 @@ TEST_F(ScriptHostTest, ScriptExceptionInUpdateIsLoggedWithItsStackAndTheNextFram
   EXPECT_THAT(failure->text, HasSubstr("GameFacade.cs:"));
   EXPECT_EQ(Count("player stumbled in frame 3"), 1);
   ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {false}).Ok());
-  engine::Engine::Step(0.02);
+  Frame();
   EXPECT_EQ(Count("[GameFacade]Update 4"), 1);
 }
 
@@ -101,7 +101,7 @@ TEST_F(ScriptHostTest, DestroyedEngineObjectsRaiseInTheScript) {
 TEST_F(ScriptHostTest, SecondGenerationReplacesTheFirstInANewDomain) {
   LoadSample();
   StartGame();
-  engine::Engine::Step(0.02);
+  Frame();
   EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
   engine::script::Domain* first = m_host->appdomain.get();
 
@@ -111,7 +111,7 @@ TEST_F(ScriptHostTest, SecondGenerationReplacesTheFirstInANewDomain) {
   // Forwarding waits for the new script's own completion.
   EXPECT_FALSE(m_host->_isGameStart);
   m_lines.clear();
-  engine::Engine::Step(0.02);
+  Frame();
   EXPECT_EQ(Count("[GameFacade]Update"), 0);
   StartGame();
   EXPECT_EQ(Count("[GameFacade]Init generation 2"), 1);
@@ -133,7 +133,7 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
     EXPECT_FALSE(m_host->HasScript()) << c.name;
   }
   m_host->EnterHotGameAsync([this] { ++m_completions; });
-  for (int i = 0; i < 5; ++i) engine::Engine::Step(0.02);
+  for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(m_completions, 0);
   // A good load after failed ones still works.
   LoadSample();
