@@ -34,7 +34,8 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
 
   // Loads the script (with .mdb symbols when pdb is not empty). Loading again replaces the
   // previous generation with a new domain; forwarding then waits for the new script's
-  // OnCompleteHotFix. A failure logs "加载热更DLL失败，请确保已经编译过热更DLL" and leaves no script.
+  // OnCompleteHotFix. A failure logs "加载热更DLL失败，请确保已经编译过热更DLL" (and the reason as a
+  // warning), registers nothing and leaves the previous generation, if any, running.
   void LoadHotFixAssembly(std::span<const uint8_t> dll, std::span<const uint8_t> pdb = {});
   // Once per process: the native side of the binding assembly.
   void InitializeScriptRuntime();
