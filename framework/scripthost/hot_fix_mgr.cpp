@@ -1,6 +1,5 @@
 #include "framework/scripthost/hot_fix_mgr.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "engine/log/log.h"
@@ -9,6 +8,7 @@
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/script_bindings.h"
+#include "framework/timing/stopwatch_utils.h"
 
 using engine::script::CallResult;
 using engine::script::Domain;
@@ -18,12 +18,6 @@ using engine::script::Value;
 namespace {
 
 constexpr const char* FACADE = "HotFix_Project.GameFacade";
-
-std::string SecondsText(double seconds) {
-  char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3).ptr;
-  return std::string(buffer, end);
-}
 
 }  // namespace
 
@@ -120,7 +114,7 @@ void HotFixMgr::InitializeScriptRuntime() {
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
-  if (AppConst::DebugMode) m_initStopwatch.Restart();
+  StopwatchUtils::Instance().StartStopwatch("初始化耗时:");
   _onHotFixInitComplete = std::move(onComplete);
   if (!m_facade.init) return;
   // Entering the script is a boundary: its failure is logged, not thrown at the caller.
@@ -129,10 +123,7 @@ void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
 }
 
 void HotFixMgr::OnCompleteHotFix() {
-  if (AppConst::DebugMode && m_initStopwatch.IsRunning()) {
-    m_initStopwatch.Stop();
-    GameLogger::LogWarning("初始化耗时:" + SecondsText(m_initStopwatch.ElapsedSeconds()) + "s");
-  }
+  if (StopwatchUtils::Instance().StopwatchisRun()) StopwatchUtils::Instance().StopStopwatch();
   _isGameStart = true;
   if (_onHotFixInitComplete) _onHotFixInitComplete();
 }

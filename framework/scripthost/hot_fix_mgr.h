@@ -80,5 +80,4 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
   // appdomain already holds (or failed to hold) assemblies.
   bool m_domainUsed = false;
   int m_generation = 0;
-  engine::Stopwatch m_initStopwatch;
 };
