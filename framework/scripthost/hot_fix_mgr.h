@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/clock.h"
 #include "engine/script/domain.h"
 #include "framework/core/scene_singleton.h"
 
