@@ -72,7 +72,7 @@ Expected<void> ReadFields(const json& j, const Instance& instance, const JsonRea
     if (member->Type().kind == ValueKind::Record) currentValue = member->Get(target);
     Expected<Value> value = Read(*it, member->Type(), options, currentValue.IsNone() ? nullptr : &currentValue, fieldPath);
     if (!value) return Unexpected{value.Error()};
-    if (Expected<void> set = member->Set(target, *value); !set) return AtField(fieldPath, set.Error());
+    if (Expected<void> set = member->Set(target, *value); !set) return AtField(path, set.Error());
   }
   return {};
 }

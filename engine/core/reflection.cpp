@@ -81,7 +81,11 @@ Expected<void> Member::Set(void* instance, const Value& value) const {
   if (!m_set) return Unexpected{Qualified(*m_declaring, m_name) + " is read-only"};
   Expected<Value> converted = ConvertValue(value, m_type);
   if (!converted) return Unexpected{Qualified(*m_declaring, m_name) + ": " + converted.Error()};
-  m_set(instance, *converted);
+  try {
+    m_set(instance, *converted);
+  } catch (const std::exception& e) {
+    return Unexpected{Qualified(*m_declaring, m_name) + ": " + e.what()};
+  }
   return {};
 }
 

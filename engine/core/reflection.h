@@ -77,7 +77,8 @@ class Member {
 
   // `instance` points to an object of DeclaringType() (Instance::As gives one).
   Value Get(const void* instance) const { return m_get(instance); }
-  // Converts `value` to the member's kind first; errors name the type and member.
+  // Converts `value` to the member's kind first; errors (also an exception from a setter)
+  // name the type and member.
   Expected<void> Set(void* instance, const Value& value) const;
 
  private:
