@@ -31,7 +31,7 @@ std::string JsonUtil::TryGetValue(const nlohmann::json& data, std::string_view k
   return TextOf(*it);
 }
 
-engine::Outcome<engine::Vector3> JsonUtil::ConvertJsonToVector3(const nlohmann::json& data) {
+engine::Outcome<engine::Vector3> JsonUtil::VectorFromObject(const nlohmann::json& data) {
   engine::Vector3 vec{0, 0, 0};
   if (!data.is_object()) return vec;
   float* components[] = {&vec.x, &vec.y, &vec.z};
@@ -50,7 +50,7 @@ engine::Outcome<engine::Vector3> JsonUtil::ConvertJsonToVector3(std::string_view
   if (json.empty()) return engine::Vector3{0, 0, 0};
   engine::Outcome<nlohmann::json> parsed = engine::ParseJson(json, {.singleQuotedStrings = true});
   if (!parsed) return engine::Fail(parsed.Error());
-  return ConvertJsonToVector3(*parsed);
+  return VectorFromObject(*parsed);
 }
 
 std::string JsonUtil::ConvertVector3ToJsonStr(const engine::Vector3& vec3) {

@@ -2,6 +2,7 @@
 // Key tests, typed reads and vector texts over JSON values, and JSON to reflected records.
 // Numbers are read and written without the process locale.
 
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,12 @@ class JsonUtil {
 
   // "x", "y", "z" members (numbers or number texts) over (0, 0, 0); a member that is not a
   // number is a failure naming it.
-  [[nodiscard]] static engine::Outcome<engine::Vector3> ConvertJsonToVector3(const nlohmann::json& data);
+  // (A template only so that text arguments never convert to a JSON value.)
+  template <class J>
+    requires std::same_as<J, nlohmann::json>
+  [[nodiscard]] static engine::Outcome<engine::Vector3> ConvertJsonToVector3(const J& data) {
+    return VectorFromObject(data);
+  }
   // Accepts the single-quoted member names of the vector texts; zero for empty text.
   [[nodiscard]] static engine::Outcome<engine::Vector3> ConvertJsonToVector3(std::string_view json);
   // "{'x':1.5,'y':0,'z':-2}", each number the shortest text that reads back to the same float.
@@ -47,6 +53,7 @@ class JsonUtil {
     return ConvetJson<std::vector<T>>(json);
   }
 
+  [[nodiscard]] static engine::Outcome<engine::Vector3> VectorFromObject(const nlohmann::json& data);
   // The text form TryGetValue gives.
   static std::string TextOf(const nlohmann::json& value);
 };

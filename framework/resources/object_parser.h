@@ -43,11 +43,6 @@ class ObjectParser {
   // table kinds; the failure is the converter's reason.
   template <class T>
   [[nodiscard]] static engine::Outcome<T> GetConvert(std::optional<std::string_view> value);
-  template <class T>
-    requires std::is_arithmetic_v<T>
-  [[nodiscard]] static engine::Outcome<T> GetConvert(std::string_view value) {
-    return GetConvert<T>(std::optional<std::string_view>(value));
-  }
   // T's default when index is not below values.size().
   template <class T>
   [[nodiscard]] static engine::Outcome<T> GetConvert(size_t index, std::span<const std::string> values) {
