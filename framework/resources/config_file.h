@@ -40,6 +40,10 @@ class ConfigItemMap {
     if (added) m_entries.push_back({std::move(key), std::move(item)});
     return added;
   }
+  void Reserve(size_t count) {
+    m_entries.reserve(count);
+    m_index.reserve(count);
+  }
   size_t size() const { return m_entries.size(); }
   bool empty() const { return m_entries.empty(); }
   auto begin() const { return m_entries.begin(); }
@@ -77,6 +81,7 @@ class ConfigFile {
   // Adds the rows of one document; true when it had an item and every row parsed cleanly.
   bool InitFile(const engine::XmlDocument& document) {
     std::vector<engine::XmlElement> elements = document.ElementsByTagName("item");
+    m_items.Reserve(m_items.size() + elements.size());
     std::string errors;
     for (size_t i = 0; i < elements.size(); ++i) {
       auto item = std::make_unique<T>();
@@ -86,11 +91,7 @@ class ConfigFile {
         config_file_detail::LogMissingKey(m_filePath, i + 1);
         continue;
       }
-      if (m_items.Contains(key)) {
-        config_file_detail::LogDuplicateKey(key);
-        continue;
-      }
-      m_items.Add(std::move(key), std::move(item));
+      if (!m_items.Add(key, std::move(item))) config_file_detail::LogDuplicateKey(key);
     }
     return config_file_detail::Finish(elements.size(), errors);
   }

@@ -44,11 +44,9 @@ class ObjectParser {
   template <class T>
   [[nodiscard]] static engine::Outcome<T> GetConvert(std::optional<std::string_view> value);
   // T's default when index is not below values.size().
+  // (Defined for the eleven kinds in object_parser.cpp.)
   template <class T>
-  [[nodiscard]] static engine::Outcome<T> GetConvert(size_t index, std::span<const std::string> values) {
-    if (index >= values.size()) return T{};
-    return GetConvert<T>(std::optional<std::string_view>(values[index]));
-  }
+  [[nodiscard]] static engine::Outcome<T> GetConvert(size_t index, std::span<const std::string> values);
 
   // Wraps a text converter: T's default for a missing or empty text, else converter(text).
   template <class T>
