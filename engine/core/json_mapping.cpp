@@ -3,11 +3,10 @@
 #include <charconv>
 
 namespace engine {
-namespace {
 
 using nlohmann::json;
 
-std::string JsonKind(const json& j) {
+std::string DescribeJson(const json& j) {
   switch (j.type()) {
     case json::value_t::null: return "null";
     case json::value_t::object: return "a JSON object";
@@ -18,12 +17,14 @@ std::string JsonKind(const json& j) {
   }
 }
 
+namespace {
+
 Unexpected AtField(const std::string& path, const std::string& problem) {
   return Unexpected{path.empty() ? problem : path + ": " + problem};
 }
 
 Unexpected Expecting(const std::string& path, const ValueType& type, const json& j) {
-  return AtField(path, "expected " + type.Name() + ", got " + JsonKind(j));
+  return AtField(path, "expected " + type.Name() + ", got " + DescribeJson(j));
 }
 
 std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
@@ -54,7 +55,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
 Expected<void> ReadFields(const json& j, const Instance& instance, const JsonReadOptions& options,
                           const std::string& path) {
   const TypeInfo& type = *instance.type;
-  if (!j.is_object()) return AtField(path, "expected a JSON object for " + type.FullName() + ", got " + JsonKind(j));
+  if (!j.is_object()) return AtField(path, "expected a JSON object for " + type.FullName() + ", got " + DescribeJson(j));
   if (options.rejectUnknownFields) {
     for (const auto& item : j.items()) {
       const Member* member = type.FindMember(item.key());
@@ -101,7 +102,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
     }
     case ValueKind::Object: {
       if (j.is_null()) return Value(nullptr);
-      if (!options.references) return AtField(path, "an object reference needs a template, got " + JsonKind(j));
+      if (!options.references) return AtField(path, "an object reference needs a template, got " + DescribeJson(j));
       Expected<Value> ref = options.references->read(j, type);
       if (!ref) return AtField(path, ref.Error());
       return ref;
@@ -114,12 +115,15 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
       int n = VectorSize(type.kind);
       if (!j.is_array() || j.size() != static_cast<size_t>(n))
         return AtField(path, "expected " + type.Name() + " as an array of " + std::to_string(n) + " numbers, got " +
-                                 (j.is_array() ? std::to_string(j.size()) + " elements" : JsonKind(j)));
+                                 (j.is_array() ? std::to_string(j.size()) + " elements" : DescribeJson(j)));
       float c[4] = {0, 0, 0, 0};
       for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number())
-          return AtField(path + "[" + std::to_string(i) + "]", "expected a number, got " + JsonKind(j[static_cast<size_t>(i)]));
-        c[i] = j[static_cast<size_t>(i)].get<float>();
+        const json& part = j[static_cast<size_t>(i)];
+        std::string partPath = path + "[" + std::to_string(i) + "]";
+        if (!part.is_number()) return AtField(partPath, "expected a number, got " + DescribeJson(part));
+        Expected<Value> f = ConvertValue(Value(part.get<double>()), {ValueKind::Float});
+        if (!f) return AtField(partPath, f.Error());
+        c[i] = *f->Get<float>();
       }
       switch (type.kind) {
         case ValueKind::Vector2: return Value(Vector2{c[0], c[1]});

@@ -34,6 +34,9 @@ struct JsonReadOptions {
   const JsonReferenceCodec* references = nullptr;
 };
 
+// For messages: "null", "a JSON array", "String \"x\"", "the number 5".
+std::string DescribeJson(const nlohmann::json& json);
+
 // `json` as a value of `type`. For a record, `current` (when given) is the starting value.
 [[nodiscard]] Expected<Value> ValueFromJson(const nlohmann::json& json, const ValueType& type,
                                             const JsonReadOptions& options = {}, const Value* current = nullptr);

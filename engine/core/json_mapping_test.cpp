@@ -107,6 +107,7 @@ TEST(JsonMapping, ReadsRecordsByFieldName) {
       {R"({"channel":4})", "channel: 4 is not a value of enum test.Channel", {}},
       {R"({"offset":[1,2]})", "offset: expected Vector3 as an array of 3 numbers, got 2 elements", {}},
       {R"({"offset":[1,"a",3]})", "offset[1]: expected a number, got String \"a\"", {}},
+      {R"({"offset":[1,1e300,3]})", "offset[1]: value 1e+300 is out of range for Float", {}},
       {R"({"ids":[1,null]})", "ids[1]: expected Int32, got null", {}},
       {R"([1,2])", "expected a JSON object for test.UpdateList, got a JSON array", {}},
   };

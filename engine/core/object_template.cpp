@@ -16,17 +16,6 @@ using nlohmann::json;
 constexpr int FORMAT_VERSION = 1;
 constexpr const char* CLONE_SUFFIX = "(Clone)";
 
-std::string JsonKind(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    case json::value_t::string: return "a string";
-    case json::value_t::boolean: return "a bool";
-    default: return "a number";
-  }
-}
-
 // One reference in a template: {"ref": path, "component": type, "index": n} or {"external": n}.
 struct RefSpec {
   std::vector<std::string> segments;
@@ -44,7 +33,7 @@ std::optional<size_t> ChildIndexSegment(std::string_view segment) {
 }
 
 Expected<RefSpec> ParseRef(const json& j) {
-  if (!j.is_object()) return Unexpected{"expected a reference object {\"ref\": path}, got " + JsonKind(j)};
+  if (!j.is_object()) return Unexpected{"expected a reference object {\"ref\": path}, got " + DescribeJson(j)};
   RefSpec spec;
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
@@ -68,7 +57,7 @@ Expected<RefSpec> ParseRef(const json& j) {
     } else if (key == "external" && v.is_number_unsigned()) {
       spec.external = v.get<size_t>();
     } else {
-      return Unexpected{"bad reference key '" + key + "' (" + JsonKind(v) + ")"};
+      return Unexpected{"bad reference key '" + key + "' (" + DescribeJson(v) + ")"};
     }
   }
   if (!spec.external && !j.contains("ref")) return Unexpected{"a reference needs \"ref\""};
@@ -151,7 +140,7 @@ class ObjectTemplate::Parser {
   }
 
   Expected<void> Run(const json& document, Node& root) {
-    if (!document.is_object()) return Unexpected{"template: expected a JSON object, got " + JsonKind(document)};
+    if (!document.is_object()) return Unexpected{"template: expected a JSON object, got " + DescribeJson(document)};
     for (const auto& item : document.items())
       if (item.key() != "template" && item.key() != "root") return Unexpected{"template: unknown key '" + item.key() + "'"};
     auto version = document.find("template");
@@ -171,7 +160,7 @@ class ObjectTemplate::Parser {
 
   Expected<void> ReadNode(const json& j, Node& node, const std::string& jsonPath, const std::string& parentPath) {
     node.path = parentPath;
-    if (!j.is_object()) return AtNode(node, jsonPath, "expected an object, got " + JsonKind(j));
+    if (!j.is_object()) return AtNode(node, jsonPath, "expected an object, got " + DescribeJson(j));
     auto name = j.find("name");
     if (name == j.end() || !name->is_string()) return AtNode(node, jsonPath, "\"name\" must be a string");
     node.name = name->get<std::string>();
@@ -196,7 +185,7 @@ class ObjectTemplate::Parser {
           if (Expected<void> c = ReadNode(v[i], node.children[i], jsonPath + ".children[" + std::to_string(i) + "]", node.path); !c)
             return c;
       } else {
-        return AtNode(node, jsonPath, "bad key '" + key + "' (" + JsonKind(v) + ")");
+        return AtNode(node, jsonPath, "bad key '" + key + "' (" + DescribeJson(v) + ")");
       }
     }
     // Every object has its transform first; a template may omit a plain one.
@@ -206,7 +195,7 @@ class ObjectTemplate::Parser {
   }
 
   Expected<void> ReadComponent(const json& j, Node& node, const std::string& jsonPath) {
-    if (!j.is_object()) return AtNode(node, jsonPath, "expected a component object, got " + JsonKind(j));
+    if (!j.is_object()) return AtNode(node, jsonPath, "expected a component object, got " + DescribeJson(j));
     ComponentNode component;
     component.fields = json::object();
     for (const auto& item : j.items()) {
@@ -217,7 +206,7 @@ class ObjectTemplate::Parser {
       } else if (item.key() == "fields" && item.value().is_object()) {
         component.fields = item.value();
       } else {
-        return AtNode(node, jsonPath, "bad key '" + item.key() + "' (" + JsonKind(item.value()) + ")");
+        return AtNode(node, jsonPath, "bad key '" + item.key() + "' (" + DescribeJson(item.value()) + ")");
       }
     }
     if (!component.type) return AtNode(node, jsonPath, "a component needs \"type\"");
@@ -310,8 +299,9 @@ Expected<ObjectTemplate> ObjectTemplate::ParseText(std::string_view text) {
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    return Unexpected{std::string("template: ") + e.what()};  // names the byte offset
+  } catch (const json::exception& e) {
+    // parse_error names the byte offset; a number too large for a double is out_of_range.
+    return Unexpected{std::string("template: ") + e.what()};
   }
   return Parse(document);
 }
@@ -371,10 +361,13 @@ class ObjectTemplate::Writer {
       bool unique = !name.empty() && name.find('/') == std::string::npos && name[0] != '#';
       for (int i = 0; i < parent->ChildCount() && unique; ++i)
         if (i != index && parent->GetChild(i)->GetSceneObject()->Name() == name) unique = false;
-      segments.push_back(unique ? name : "#" + std::to_string(index));
+      segments.push_back(unique ? name : std::string("#").append(std::to_string(index)));
     }
     std::string path;
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+      if (!path.empty()) path.push_back('/');
+      path.append(*it);
+    }
     return path;
   }
 

@@ -216,7 +216,8 @@ TEST_F(Templates, MalformedTemplatesNameTheNode) {
   };
   const Case cases[] = {
       {R"({"template":1,"root":)", "template: [json.exception.parse_error"},
-      {R"([])", "template: expected a JSON object, got an array"},
+      {R"({"template":1,"root":{"name":"A","layer":4e999}})", "template: [json.exception.out_of_range.406]"},
+      {R"([])", "template: expected a JSON object, got a JSON array"},
       {R"({"root":{"name":"A"}})", "\"template\" must be 1"},
       {R"({"template":2,"root":{"name":"A"}})", "\"template\" must be 1"},
       {R"({"template":1})", "missing \"root\""},
@@ -224,7 +225,7 @@ TEST_F(Templates, MalformedTemplatesNameTheNode) {
       {R"({"template":1,"root":{"name":5}})", "node '' (root): \"name\" must be a string"},
       {R"({"template":1,"root":{"name":"A","children":[{"name":"B"},{"name":"C","colour":1}]}})",
        "node 'A/C' (root.children[1]): bad key 'colour'"},
-      {R"({"template":1,"root":{"name":"A","children":{}}})", "node 'A' (root): bad key 'children' (an object)"},
+      {R"({"template":1,"root":{"name":"A","children":{}}})", "node 'A' (root): bad key 'children' (a JSON object)"},
       {R"({"template":1,"root":{"name":"A","layer":40}})", "bad key 'layer'"},
       {R"({"template":1,"root":{"name":"A","children":[{"name":"Bad","components":[{"type":"game.Nope"}]}]}})",
        "node 'A/Bad' (root.children[0].components[0]): unknown type 'game.Nope'"},

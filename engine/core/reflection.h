@@ -57,7 +57,7 @@ void RegisterTypes() {
 
 enum class TypeCategory : uint8_t {
   Object,  // derived from engine::Object; held by Ref<T>
-  Record,  // plain copyable type, held by value
+  Record,  // plain class; held by value in a Value when copyable
   Enum,
 };
 
@@ -155,8 +155,8 @@ class TypeInfo {
   const EnumEntry* FindEnumEntry(std::string_view name) const;
   const EnumEntry* FindEnumEntry(int64_t value) const;
 
-  // Objects with a public default constructor; every record.
-  bool CanCreate() const { return static_cast<bool>(m_createObject) || m_category == TypeCategory::Record; }
+  // Objects with a public default constructor; records that are also copyable.
+  bool CanCreate() const { return m_createObject || m_newRecord; }
   // A new object of this type, or nullptr for a type without a factory.
   std::unique_ptr<Object> CreateObject() const { return m_createObject ? m_createObject() : nullptr; }
 
@@ -201,12 +201,6 @@ struct Instance {
   void* As(const TypeInfo& target) const { return type->CastTo(ptr, target); }
 };
 
-// `record` as a registered record type (its static type).
-template <class T>
-  requires(!std::is_base_of_v<Object, T>)
-Instance InstanceOf(T& record) {
-  return Instance{&record, &TypeOf<T>()};
-}
 // The object's own registered type; an unregistered subclass resolves to its nearest
 // registered ancestor. Error when no registered type matches.
 Expected<Instance> InstanceOf(Object& object);
@@ -219,6 +213,16 @@ const TypeInfo* FindType(const std::type_info& cppType);
 Expected<const TypeInfo*> RequireType(std::string_view fullName);
 std::vector<const TypeInfo*> RegisteredTypes();
 
+// `record` as its registered type: for a polymorphic record its runtime type when that is
+// registered (a table row seen through its base class), else its static type.
+template <class T>
+  requires(!std::is_base_of_v<Object, T> && !std::is_const_v<T>)
+Instance InstanceOf(T& record) {
+  if constexpr (std::is_polymorphic_v<T>) {
+    if (const TypeInfo* dynamic = FindType(typeid(record))) return Instance{dynamic_cast<void*>(&record), dynamic};
+  }
+  return Instance{&record, &TypeOf<T>()};
+}
 // By-name access; errors name the type and member ("Game.Health.hp: ...").
 Expected<Value> GetMember(const Instance& instance, std::string_view name);
 Expected<void> SetMember(const Instance& instance, std::string_view name, const Value& value);

@@ -156,13 +156,16 @@ class TypeBuilder {
       if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         m_type->m_createObject = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
     } else {
-      static_assert(std::is_class_v<T> && std::is_default_constructible_v<T> && std::is_copy_constructible_v<T>,
-                    "a record type needs a public default constructor and copy constructor");
+      static_assert(std::is_class_v<T>, "a record type must be a class");
       m_type->m_category = TypeCategory::Record;
-      m_type->m_newRecord = [](const void* source) -> void* {
-        return source ? new T(*static_cast<const T*>(source)) : new T();
-      };
-      m_type->m_deleteRecord = [](void* p) { delete static_cast<T*>(p); };
+      // Abstract or non-copyable records (a table row's base class) are reached through
+      // instances only; they cannot be held in a Value.
+      if constexpr (std::is_default_constructible_v<T> && std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
+        m_type->m_newRecord = [](const void* source) -> void* {
+          return source ? new T(*static_cast<const T*>(source)) : new T();
+        };
+        m_type->m_deleteRecord = [](void* p) { delete static_cast<T*>(p); };
+      }
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/reflection_builder.h"
 
 namespace reflection_test {
@@ -410,6 +412,68 @@ TEST_F(Fixture, RecordValuesAreDeepCopies) {
   engine::Instance record = engine::InstanceOf(original);
   ASSERT_TRUE(engine::SetMember(record, "level", 9).Ok());
   EXPECT_EQ(original.level, 9);
+}
+
+// A table row reached through its abstract base, as a config parser sees it.
+struct Row {
+  virtual ~Row() = default;
+  virtual std::string Key() const = 0;
+  std::string note;
+};
+struct ItemRow : Row {
+  int id = 0;
+  std::string Key() const override { return std::to_string(id); }
+};
+const TypeInfo& Reflect(TypeTag<Row>) {
+  static const TypeInfo& type = TypeBuilder<Row>("test.Row").Field("note", &Row::note).Register();
+  return type;
+}
+const TypeInfo& Reflect(TypeTag<ItemRow>) {
+  static const TypeInfo& type = TypeBuilder<ItemRow>("test.ItemRow").Base<Row>().Field("id", &ItemRow::id).Register();
+  return type;
+}
+
+TEST_F(Fixture, PolymorphicRecordsResolveToTheirRuntimeType) {
+  engine::RegisterTypes<ItemRow>();
+  ItemRow row;
+  Row& base = row;
+  engine::Instance instance = engine::InstanceOf(base);
+  EXPECT_EQ(instance.type->FullName(), "test.ItemRow");
+  ASSERT_TRUE(engine::SetMember(instance, "id", 12).Ok());
+  ASSERT_TRUE(engine::SetMember(instance, "note", "n").Ok());
+  EXPECT_EQ(base.Key(), "12");
+  EXPECT_EQ(row.note, "n");
+  EXPECT_FALSE(engine::TypeOf<Row>().CanCreate());
+  EXPECT_THROW(engine::RecordValue(engine::TypeOf<Row>(), nullptr), std::logic_error);
+}
+
+template <int N>
+struct Numbered {
+  int value = N;
+};
+template <int N>
+const TypeInfo& Reflect(TypeTag<Numbered<N>>) {
+  static const TypeInfo& type =
+      TypeBuilder<Numbered<N>>("test.Numbered" + std::to_string(N)).Field("value", &Numbered<N>::value).Register();
+  return type;
+}
+
+TEST_F(Fixture, LookupAndRegistrationFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) {
+        SpecialWidget w;
+        auto instance = engine::InstanceOf(w);
+        EXPECT_TRUE(instance.Ok() && engine::SetMember(*instance, "extra", 1.0f).Ok());
+        EXPECT_NE(engine::FindType("test.Widget"), nullptr);
+      }
+      if (t % 2 == 0) engine::RegisterTypes<Numbered<1>, Numbered<2>, Numbered<3>>();
+      else engine::RegisterTypes<Numbered<3>, Numbered<2>, Numbered<1>>();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_NE(engine::FindType("test.Numbered2"), nullptr);
 }
 
 struct Twice {

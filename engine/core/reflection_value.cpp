@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "engine/core/reflection.h"
 
@@ -59,6 +60,17 @@ std::string NumberText(float v) {
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
+}
+
+// "(1, 2, 3)", built by appending (GCC 12 misreports chains of operator+ at -O3).
+std::string Tuple(const char* open, std::initializer_list<float> parts) {
+  std::string out = open;
+  for (float f : parts) {
+    if (out.back() != '(') out.append(", ");
+    out.append(NumberText(f));
+  }
+  out.push_back(')');
+  return out;
 }
 
 Unexpected Mismatch(const Value& value, const ValueType& target) {
@@ -210,8 +222,10 @@ std::string ValueType::Name() const {
   }
 }
 
-RecordValue::RecordValue(const TypeInfo& type, const void* source)
-    : m_type(&type), m_data(type.m_newRecord(source)) {}
+RecordValue::RecordValue(const TypeInfo& type, const void* source) : m_type(&type), m_data(nullptr) {
+  if (!type.m_newRecord) throw std::logic_error("reflection: " + type.FullName() + " cannot be held by value");
+  m_data = type.m_newRecord(source);
+}
 RecordValue::RecordValue(const RecordValue& other) : m_type(other.m_type), m_data(other.m_type->m_newRecord(other.m_data)) {}
 RecordValue::RecordValue(RecordValue&& other) noexcept : m_type(other.m_type), m_data(other.m_data) {
   other.m_data = nullptr;
@@ -239,23 +253,23 @@ std::string Value::ToString() const {
     }
     case ValueKind::Vector2: {
       Vector2 v = *Get<Vector2>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ")";
+      return Tuple("(", {v.x, v.y});
     }
     case ValueKind::Vector3: {
       Vector3 v = *Get<Vector3>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ")";
+      return Tuple("(", {v.x, v.y, v.z});
     }
     case ValueKind::Vector4: {
       Vector4 v = *Get<Vector4>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ", " + NumberText(v.w) + ")";
+      return Tuple("(", {v.x, v.y, v.z, v.w});
     }
     case ValueKind::Quaternion: {
       Quaternion v = *Get<Quaternion>();
-      return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + ", " + NumberText(v.w) + ")";
+      return Tuple("(", {v.x, v.y, v.z, v.w});
     }
     case ValueKind::Color: {
       Color v = *Get<Color>();
-      return "RGBA(" + NumberText(v.r) + ", " + NumberText(v.g) + ", " + NumberText(v.b) + ", " + NumberText(v.a) + ")";
+      return Tuple("RGBA(", {v.r, v.g, v.b, v.a});
     }
     case ValueKind::Object: {
       Object* o = Get<Ref<Object>>()->Get();
