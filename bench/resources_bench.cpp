@@ -1,8 +1,9 @@
 // Config tables and cached assets.
 //   ConfigFileLoad: a 20,000-row table read from the config bundle into a ConfigFile (parse,
-//   reflection-driven field setting, key map), beside PugixmlParse: pugixml parsing the same
-//   XML text alone. CachedLoadAsset: BundleMgr::LoadAsset of already loaded uris, beside a
-//   plain hash-map lookup of the same keys.
+//   reflection-driven field setting, key map), beside PugixmlParse (pugixml parsing the same
+//   XML text alone) and EngineXmlParse (the engine's parse of it).
+//   CachedLoadAsset: BundleMgr::LoadAsset of already loaded uris, beside a plain hash-map
+//   lookup of the same keys that copies the handle too.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/data_paths.h"
+#include "engine/platform/xml_document.h"
 #include "engine/platform/zip_writer.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/config_file.h"
@@ -87,6 +89,18 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
 
+// The engine's XML parse alone (pugixml plus its duplicate-attribute check): the share of
+// the table load that is not the table code.
+void BM_EngineXmlParse(benchmark::State& state) {
+  const std::string& text = Data().tableText;
+  for (auto _ : state) {
+    auto doc = engine::XmlDocument::Parse(text, {});
+    if (!doc) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc->Root());
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
 void BM_CachedLoadAsset(benchmark::State& state) {
   const std::vector<std::string>& uris = Data().uris;
   BundleMgr& mgr = BundleMgr::instance();
@@ -104,7 +118,9 @@ void BM_HashMapLookup(benchmark::State& state) {
   for (const std::string& uri : uris) map.emplace(uri, BundleMgr::instance().LoadAsset(uri));
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(map.find(uris[i])->second);
+    // A copy of the handle, as LoadAsset returns one.
+    std::shared_ptr<engine::Asset> found = map.find(uris[i])->second;
+    benchmark::DoNotOptimize(found);
     i = (i + 1) % uris.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -114,6 +130,7 @@ void BM_HashMapLookup(benchmark::State& state) {
 
 BENCHMARK(BM_ConfigFileLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineXmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedLoadAsset);
 BENCHMARK(BM_HashMapLookup);
 
