@@ -10,6 +10,8 @@ ResourceManager& ResourceManager::instance() {
 }
 
 void ResourceManager::Init() {
+  // A second Init replaces the table, so the index must not keep rows of the old one.
+  m_urlDic.clear();
   m_resourceConfigFile = std::make_unique<ConfigFile<ResourceConfigItem>>("resources");
   for (const auto& entry : m_resourceConfigFile->GetAllItems()) {
     ResourceConfigItem* row = entry.item.get();

@@ -56,6 +56,9 @@ TEST_F(ResourceManagerTest, IdsAndUris) {
   mgr.FreeResource(99);
   mgr.FreeResource("RmCase/boom.wav", true);
   EXPECT_EQ(log.Errors().size(), 2u);
+  // A second Init reloads; the index points into the new table only.
+  mgr.Init();
+  EXPECT_EQ(mgr.GetResourceItem("RmCase/Panel.prefab"), mgr.GetResourceItem(1));
 }
 
 TEST_F(ResourceManagerTest, SceneObjectsAreClonedOtherKindsShared) {
