@@ -39,8 +39,8 @@ void BundleMgr::PreloadAssetBundles() { m_normalCfgBundle = LoadAssetBundle(std:
 
 std::shared_ptr<engine::AssetBundle> BundleMgr::LoadAssetBundle(const std::string& abName) {
   if (auto it = m_bundles.find(abName); it != m_bundles.end()) return it->second;
-  // The existence tests add a '/' after the folder's own: harmless, and what the folders'
-  // users have always done.
+  // The existence tests join with a second '/' after the folder's own; the file system
+  // ignores the doubled separator.
   std::string folder = updatePath();
   if (!IsFile(folder + "/" + abName)) {
     folder = extPath();
