@@ -14,9 +14,12 @@ set(PROJECT_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 
 # A cross build runs its tests (and gtest's test discovery) through CMAKE_CROSSCOMPILING_EMULATOR.
 # Those tests see ONDREL_EMULATED=1, so tests whose outcome depends on speed can skip there.
+# PROJECT_RUN_PREFIX starts the shell command of a program a test runs (the emulator there).
 set(PROJECT_TEST_ENVIRONMENT)
+set(PROJECT_RUN_PREFIX)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(PROJECT_TEST_ENVIRONMENT ONDREL_EMULATED=1)
+  set(PROJECT_RUN_PREFIX "${CMAKE_CROSSCOMPILING_EMULATOR} ")
 endif()
 
 function(project_add_gtest target label)
@@ -120,7 +123,7 @@ function(project_tool target)
   if(test_sources AND NOT PROJECT_FUZZ)
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} GTest::gmock_main)
-    target_compile_definitions(${target}_tests PRIVATE TOOL_PROGRAM_PATH="$<TARGET_FILE:${ARG_OUTPUT}>")
+    target_compile_definitions(${target}_tests PRIVATE TOOL_PROGRAM_PATH="${PROJECT_RUN_PREFIX}$<TARGET_FILE:${ARG_OUTPUT}>")
     add_dependencies(${target}_tests ${ARG_OUTPUT})
     project_add_gtest(${target}_tests unit)
   endif()

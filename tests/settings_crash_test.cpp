@@ -32,8 +32,13 @@ void RunAndKill(const fs::path& file, int round) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    char* args[] = {const_cast<char*>(SETTINGS_WRITER_PATH), fileArg.data(), roundArg.data(), nullptr};
-    ::execv(SETTINGS_WRITER_PATH, args);
+    std::vector<char*> args;
+#ifdef TEST_EMULATOR  // a cross build's child runs through the emulator
+    args.push_back(const_cast<char*>(TEST_EMULATOR));
+#endif
+    for (char* arg : {const_cast<char*>(SETTINGS_WRITER_PATH), fileArg.data(), roundArg.data()}) args.push_back(arg);
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
     ::_exit(127);
   }
   ::close(out[1]);
