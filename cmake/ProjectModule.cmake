@@ -14,11 +14,21 @@
 
 set(PROJECT_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 
+# A cross build runs its tests (and gtest's test discovery) through CMAKE_CROSSCOMPILING_EMULATOR.
+# Those tests see ONDREL_EMULATED=1, so tests whose outcome depends on speed can skip there.
+# PROJECT_RUN_PREFIX starts the shell command of a program a test runs (the emulator there).
+set(PROJECT_TEST_ENVIRONMENT)
+set(PROJECT_RUN_PREFIX)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(PROJECT_TEST_ENVIRONMENT ONDREL_EMULATED=1)
+  set(PROJECT_RUN_PREFIX "${CMAKE_CROSSCOMPILING_EMULATOR} ")
+endif()
+
 function(project_add_gtest target label)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
 endfunction()
 
 function(project_module target)
@@ -61,7 +71,7 @@ function(project_module target)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock_main)
     target_compile_options(${target}_tests PRIVATE ${ARG_COMPILE_OPTIONS})
     if(ARG_PROGRAM)
-      target_compile_definitions(${target}_tests PRIVATE TOOL_PROGRAM_PATH="$<TARGET_FILE:${ARG_PROGRAM}>")
+      target_compile_definitions(${target}_tests PRIVATE TOOL_PROGRAM_PATH="${PROJECT_RUN_PREFIX}$<TARGET_FILE:${ARG_PROGRAM}>")
       add_dependencies(${target}_tests ${ARG_PROGRAM})
     endif()
     project_add_gtest(${target}_tests unit)
@@ -79,7 +89,8 @@ function(project_module target)
       target_link_libraries(fuzz_${fuzz_name}_replay PRIVATE ${target})
       add_test(NAME fuzz_replay.${fuzz_name}
                COMMAND fuzz_${fuzz_name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds/${fuzz_name})
-      set_tests_properties(fuzz_replay.${fuzz_name} PROPERTIES LABELS unit TIMEOUT 300)
+      set_tests_properties(fuzz_replay.${fuzz_name} PROPERTIES LABELS unit TIMEOUT 300
+                           ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
     endif()
   endforeach()
 endfunction()
