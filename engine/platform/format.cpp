@@ -120,7 +120,7 @@ std::string Grouped(std::string integer) {
 std::string RenderFixed(const Decimal& d, int decimals, bool groups) {
   std::string integer;
   for (int i = 0; i < d.exponent; ++i) integer.push_back(DigitAt(d, i));
-  if (integer.empty()) integer = "0";
+  if (integer.empty()) integer.push_back('0');
   std::string out = d.negative ? "-" : "";
   out += groups ? Grouped(std::move(integer)) : integer;
   if (decimals > 0) {
@@ -158,12 +158,12 @@ std::string RenderGeneral(const Decimal& d, int maxDigits, char e) {
   int n = static_cast<int>(d.digits.size());
   if (scale > maxDigits || scale < -3) {
     out.push_back(d.digits[0]);
-    if (n > 1) out += "." + d.digits.substr(1);
+    if (n > 1) out.append(".").append(d.digits, 1);
     out.push_back(e);
     return out + ExponentText(scale - 1, 2, true);
   }
   if (scale <= 0) {
-    out += "0." + std::string(static_cast<size_t>(-scale), '0') + d.digits;
+    out.append("0.").append(static_cast<size_t>(-scale), '0').append(d.digits);
     return out;
   }
   for (int i = 0; i < std::max(scale, n); ++i) {
