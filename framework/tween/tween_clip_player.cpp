@@ -27,6 +27,9 @@ bool ApplyClock(ClockState& state, float x) {
   } catch (const std::exception& e) {
     GameLogger::LogError(std::string("TweenClipPlayer: a property bridge failed, the clip stops: ") + e.what());
     return false;
+  } catch (...) {
+    GameLogger::LogError("TweenClipPlayer: a property bridge failed, the clip stops: unknown exception");
+    return false;
   }
 }
 
