@@ -1,9 +1,6 @@
 #include "framework/tween/tween_bezier.h"
 
-#include <exception>
-#include <string>
-
-#include "framework/core/game_logger.h"
+#include "framework/tween/bridge_write.h"
 
 namespace Ondrel::Code {
 
@@ -38,15 +35,9 @@ engine::Tween TweenBezier::DOPropertyBridges(std::shared_ptr<BridgeList> bridges
       [state] { return state->progress; },
       [state](float x) {
         state->progress = x;
-        try {
-          WriteBridges(*state);
-        } catch (const std::exception& e) {
-          GameLogger::LogError(std::string("TweenBezier: a property bridge failed, the tween is killed: ") + e.what());
+        if (!detail::WriteOrLog("TweenBezier: a property bridge failed, the tween is killed",
+                                [&] { WriteBridges(*state); }))
           state->tween.Kill();
-        } catch (...) {
-          GameLogger::LogError("TweenBezier: a property bridge failed, the tween is killed: unknown exception");
-          state->tween.Kill();
-        }
       },
       1.0f, duration);
   return state->tween;

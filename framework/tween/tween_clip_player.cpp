@@ -1,9 +1,6 @@
 #include "framework/tween/tween_clip_player.h"
 
-#include <exception>
-#include <string>
-
-#include "framework/core/game_logger.h"
+#include "framework/tween/bridge_write.h"
 
 namespace Ondrel::Code {
 
@@ -21,16 +18,9 @@ struct ClockState {
 // False (after logging) when a bridge failed; the remaining bridges are not written.
 bool ApplyClock(ClockState& state, float x) {
   state.progress = x;
-  try {
+  return detail::WriteOrLog("TweenClipPlayer: a property bridge failed, the clip stops", [&] {
     for (const auto& bridge : state.bridges) bridge->Value(bridge->Curve().Evaluate(x) + bridge->OffSet);
-    return true;
-  } catch (const std::exception& e) {
-    GameLogger::LogError(std::string("TweenClipPlayer: a property bridge failed, the clip stops: ") + e.what());
-    return false;
-  } catch (...) {
-    GameLogger::LogError("TweenClipPlayer: a property bridge failed, the clip stops: unknown exception");
-    return false;
-  }
+  });
 }
 
 }  // namespace
