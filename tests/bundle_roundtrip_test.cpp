@@ -23,7 +23,7 @@ TEST(BundleRoundTrip, EveryAssetKindPackedByTheToolLoads) {
   fs::path dir = testing::FreshTempDir("bundle_roundtrip");
   fs::path src = dir / "GUI";
   using testing::Bytes;
-  Write(src / "LoadPanel.prefab", Bytes(R"({"name": "LoadPanel", "components": []})"));
+  Write(src / "LoadPanel.prefab", Bytes(R"({"template": 1, "root": {"name": "LoadPanel"}})"));
   Write(src / "Sound/click.wav", testing::MakeWav(1, 8000, 16, {100, -100}));
   Write(src / "ui.spriteatlas", Bytes(R"({"texture": "Assets/AssetsPackage/GUI/ui.png", "sprites": []})"));
   Write(src / "ui.png", testing::MakePng(4, 4));

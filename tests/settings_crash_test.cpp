@@ -26,14 +26,19 @@ void RunAndKill(const fs::path& file, int round) {
   ASSERT_EQ(::pipe(out), 0);
   std::string fileArg = file.string();
   std::string roundArg = std::to_string(round);
+  std::vector<char*> args;
+#ifdef TEST_EMULATOR  // a cross build's child runs through the emulator
+  args.push_back(const_cast<char*>(TEST_EMULATOR));
+#endif
+  for (char* arg : {const_cast<char*>(SETTINGS_WRITER_PATH), fileArg.data(), roundArg.data()}) args.push_back(arg);
+  args.push_back(nullptr);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    char* args[] = {const_cast<char*>(SETTINGS_WRITER_PATH), fileArg.data(), roundArg.data(), nullptr};
-    ::execv(SETTINGS_WRITER_PATH, args);
+    ::execv(args[0], args.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -71,6 +71,9 @@ std::string_view TextAsset::text() const {
 JsonAsset::JsonAsset(AssetKind kind, std::string path, nlohmann::json document)
     : Asset(kind, std::move(path)), m_document(std::move(document)) {}
 
+TemplateAsset::TemplateAsset(std::string path, ObjectTemplate objectTemplate)
+    : Asset(AssetKind::Template, std::move(path)), m_template(std::move(objectTemplate)) {}
+
 Font::Font(std::string path, std::vector<uint8_t> bytes) : Asset(AssetKind::Font, std::move(path)), m_bytes(std::move(bytes)) {}
 
 Outcome<std::shared_ptr<Font>> Font::Decode(std::string path, std::vector<uint8_t> bytes) {
@@ -106,6 +109,11 @@ Outcome<std::shared_ptr<Asset>> DecodeAsset(const std::string& path, std::vector
   if (!parsed) return Fail(parsed.Error());
   if (kind == AssetKind::SpriteAtlas) return upcast(SpriteAtlas::Parse(path, *parsed));
   if (kind == AssetKind::Material) return upcast(Material::Parse(path, *parsed));
+  if (kind == AssetKind::Template) {
+    auto parsedTemplate = ObjectTemplate::Parse(*parsed);
+    if (!parsedTemplate) return Fail(path + ": " + parsedTemplate.Error());
+    return std::shared_ptr<Asset>(std::make_shared<TemplateAsset>(path, std::move(parsedTemplate).Value()));
+  }
   return std::shared_ptr<Asset>(std::make_shared<JsonAsset>(kind, path, std::move(parsed).Value()));
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/object.h"
+#include "engine/core/object_template.h"
 #include "engine/math/vector.h"
 #include "engine/platform/outcome.h"
 
@@ -56,8 +57,7 @@ class TextAsset : public Asset {
   std::vector<uint8_t> m_bytes;
 };
 
-// JSON-backed kinds: templates, atlases, materials, clips, data objects. The document is kept
-// parsed; the systems that use each kind read it (templates: Instantiate; clips: the player).
+// Clips and data objects: the document is kept parsed for the systems that read each kind.
 class JsonAsset : public Asset {
  public:
   JsonAsset(AssetKind kind, std::string path, nlohmann::json document);
@@ -65,6 +65,17 @@ class JsonAsset : public Asset {
 
  private:
   nlohmann::json m_document;
+};
+
+// An object template (".prefab"), checked when loaded; Instantiate(asset.Template(), parent)
+// makes a copy.
+class TemplateAsset : public Asset {
+ public:
+  TemplateAsset(std::string path, ObjectTemplate objectTemplate);
+  const ObjectTemplate& Template() const { return m_template; }
+
+ private:
+  ObjectTemplate m_template;
 };
 
 // RGBA8 pixels, row 0 at the top.

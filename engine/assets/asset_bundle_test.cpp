@@ -6,6 +6,7 @@
 
 #include "engine/assets/asset_test_util.h"
 #include "engine/assets/resources.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/zip_writer.h"
 
@@ -26,7 +27,7 @@ class AssetBundleTest : public ::testing::Test {
     auto writer = ZipWriter::Create(m_dir / "gui.bundle");
     ASSERT_TRUE(writer) << writer.Error();
     const std::string prefix = "Assets/AssetsPackage/GUI/";
-    ASSERT_TRUE(writer->AddBytes(prefix + "LoadPanel.prefab", Bytes(R"({"name": "LoadPanel"})")));
+    ASSERT_TRUE(writer->AddBytes(prefix + "LoadPanel.prefab", Bytes(R"({"template": 1, "root": {"name": "LoadPanel", "children": [{"name": "Tips"}]}})")));
     ASSERT_TRUE(writer->AddBytes(prefix + "bg.png", testing::MakePng(2, 2)));
     ASSERT_TRUE(writer->AddBytes(prefix + "Sound/click.wav", testing::MakeWav(1, 8000, 16, {1, 2})));
     ASSERT_TRUE(writer->AddBytes(prefix + "tips.json", Bytes(R"(["提示"])")));
@@ -51,6 +52,12 @@ TEST_F(AssetBundleTest, LooksUpByFullPathFileNameAndShortNameAndCaches) {
   EXPECT_EQ(byPath->Kind(), AssetKind::Template);
   EXPECT_EQ(bundle->LoadAsset("LoadPanel.prefab"), byPath) << "the same loaded asset, not a copy";
   EXPECT_EQ(bundle->LoadAsset("LoadPanel"), byPath);
+  Engine::Reset();
+  auto panel = Instantiate(bundle->LoadAsset<TemplateAsset>("LoadPanel")->Template());
+  ASSERT_TRUE(panel) << panel.Error();
+  EXPECT_EQ((*panel)->Name(), "LoadPanel(Clone)");
+  EXPECT_NE((*panel)->GetTransform()->Find("Tips"), nullptr);
+  Engine::Reset();
   EXPECT_NE(bundle->LoadAsset<Texture2D>("bg"), nullptr);
   EXPECT_NE(bundle->LoadAsset<AudioClip>("click.wav"), nullptr);
   EXPECT_EQ(bundle->LoadAsset<AudioClip>("bg.png"), nullptr) << "a typed load of another kind is null";

@@ -88,6 +88,7 @@ TEST(AssetDecodeTest, BadBytesGiveAReasonNamingThePath) {
       {"x/ui.spriteatlas", Bytes(R"({"texture": "ui.png", "sprites": [{"name": "a", "rect": [1, 2]}]})"), "\"rect\" must be"},
       {"x/glow.mat", Bytes(R"({"floats": {}})"), "\"shader\""},
       {"x/panel.prefab", Bytes("{\"children\": ["), "panel.prefab"},
+      {"x/bad.prefab", Bytes(R"({"template": 1, "root": {"name": "P", "components": [{"type": "game.Nope"}]}})"), "game.Nope"},
   };
   for (const auto& c : cases) {
     auto result = DecodeAsset(c.path, c.bytes);

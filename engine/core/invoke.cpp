@@ -77,9 +77,9 @@ void Tick() {
     Behaviour* target = call.target.Get();
     std::string context = "Invoke '" + call.method + "' on '" + target->GetSceneObject()->Path() + "'";
     try {
-      Expected<Instance> instance = InstanceOf(*target);
+      Outcome<Instance> instance = InstanceOf(*target);
       if (!instance) throw std::logic_error(instance.Error());
-      Expected<Value> result = call.resolved->Invoke(instance->As(call.resolved->DeclaringType()), {});
+      Outcome<Value> result = call.resolved->Invoke(instance->As(call.resolved->DeclaringType()), {});
       if (!result) Log::Error(result.Error(), context);
     } catch (const std::exception& e) {
       Log::Exception(e.what(), context);
@@ -94,7 +94,7 @@ void Tick() {
 }
 
 void Schedule(Behaviour& behaviour, std::string_view methodName, float delaySeconds, float repeatRate) {
-  Expected<Instance> instance = InstanceOf(behaviour);
+  Outcome<Instance> instance = InstanceOf(behaviour);
   const Method* method = instance ? instance->type->FindMethod(methodName) : nullptr;
   std::string context = behaviour.GetSceneObject() ? behaviour.GetSceneObject()->Path() : behaviour.Name();
   if (!method || !method->Parameters().empty()) {

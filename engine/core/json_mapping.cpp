@@ -19,11 +19,11 @@ std::string DescribeJson(const json& j) {
 
 namespace {
 
-Unexpected AtField(const std::string& path, const std::string& problem) {
-  return Unexpected{path.empty() ? problem : path + ": " + problem};
+Failure AtField(const std::string& path, const std::string& problem) {
+  return Failure{path.empty() ? problem : path + ": " + problem};
 }
 
-Unexpected Expecting(const std::string& path, const ValueType& type, const json& j) {
+Failure Expecting(const std::string& path, const ValueType& type, const json& j) {
   return AtField(path, "expected " + type.Name() + ", got " + DescribeJson(j));
 }
 
@@ -49,10 +49,10 @@ double Shortest(float v) {
   return d;
 }
 
-Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current,
+Outcome<Value> Read(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current,
                      const std::string& path);
 
-Expected<void> ReadFields(const json& j, const Instance& instance, const JsonReadOptions& options,
+Status ReadFields(const json& j, const Instance& instance, const JsonReadOptions& options,
                           const std::string& path) {
   const TypeInfo& type = *instance.type;
   if (!j.is_object()) return AtField(path, "expected a JSON object for " + type.FullName() + ", got " + DescribeJson(j));
@@ -71,21 +71,21 @@ Expected<void> ReadFields(const json& j, const Instance& instance, const JsonRea
     std::string fieldPath = Join(path, member->Name());
     Value currentValue;
     if (member->Type().kind == ValueKind::Record) currentValue = member->Get(target);
-    Expected<Value> value = Read(*it, member->Type(), options, currentValue.IsNone() ? nullptr : &currentValue, fieldPath);
-    if (!value) return Unexpected{value.Error()};
-    if (Expected<void> set = member->Set(target, *value); !set) return AtField(path, set.Error());
+    Outcome<Value> value = Read(*it, member->Type(), options, currentValue.IsNone() ? nullptr : &currentValue, fieldPath);
+    if (!value) return Failure{value.Error()};
+    if (Status set = member->Set(target, *value); !set) return AtField(path, set.Error());
   }
   return {};
 }
 
-Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current,
+Outcome<Value> Read(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current,
                      const std::string& path) {
   switch (type.kind) {
     case ValueKind::Record: {
       const RecordValue* start = current ? current->Get<RecordValue>() : nullptr;
       RecordValue record = start && &start->Type() == type.Type() ? *start : RecordValue(*type.Type(), nullptr);
-      if (Expected<void> read = ReadFields(j, Instance{record.Data(), &record.Type()}, options, path); !read)
-        return Unexpected{read.Error()};
+      if (Status read = ReadFields(j, Instance{record.Data(), &record.Type()}, options, path); !read)
+        return Failure{read.Error()};
       return Value(std::move(record));
     }
     case ValueKind::List: {
@@ -94,7 +94,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
       Value::List items;
       items.reserve(j.size());
       for (size_t i = 0; i < j.size(); ++i) {
-        Expected<Value> item = Read(j[i], element, options, nullptr, path + "[" + std::to_string(i) + "]");
+        Outcome<Value> item = Read(j[i], element, options, nullptr, path + "[" + std::to_string(i) + "]");
         if (!item) return item;
         items.push_back(std::move(*item));
       }
@@ -103,7 +103,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
     case ValueKind::Object: {
       if (j.is_null()) return Value(nullptr);
       if (!options.references) return AtField(path, "an object reference needs a template, got " + DescribeJson(j));
-      Expected<Value> ref = options.references->read(j, type);
+      Outcome<Value> ref = options.references->read(j, type);
       if (!ref) return AtField(path, ref.Error());
       return ref;
     }
@@ -121,7 +121,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
         const json& part = j[static_cast<size_t>(i)];
         std::string partPath = path + "[" + std::to_string(i) + "]";
         if (!part.is_number()) return AtField(partPath, "expected a number, got " + DescribeJson(part));
-        Expected<Value> f = ConvertValue(Value(part.get<double>()), {ValueKind::Float});
+        Outcome<Value> f = ConvertValue(Value(part.get<double>()), {ValueKind::Float});
         if (!f) return AtField(partPath, f.Error());
         c[i] = *f->Get<float>();
       }
@@ -148,7 +148,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
         case json::value_t::string: scalar = j.get<std::string>(); break;
         default: return Expecting(path, type, j);
       }
-      Expected<Value> converted = ConvertValue(scalar, type);
+      Outcome<Value> converted = ConvertValue(scalar, type);
       if (!converted) return AtField(path, converted.Error());
       return converted;
     }
@@ -157,7 +157,7 @@ Expected<Value> Read(const json& j, const ValueType& type, const JsonReadOptions
 
 }  // namespace
 
-Expected<Value> ValueFromJson(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current) {
+Outcome<Value> ValueFromJson(const json& j, const ValueType& type, const JsonReadOptions& options, const Value* current) {
   return Read(j, type, options, current, "");
 }
 
@@ -212,7 +212,7 @@ json ValueToJson(const Value& value, const JsonReferenceCodec* references) {
   }
 }
 
-Expected<void> ReadJsonFields(const json& j, const Instance& instance, const JsonReadOptions& options) {
+Status ReadJsonFields(const json& j, const Instance& instance, const JsonReadOptions& options) {
   return ReadFields(j, instance, options, "");
 }
 

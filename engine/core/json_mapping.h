@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/expected.h"
+#include "engine/platform/outcome.h"
 #include "engine/core/reflection_builder.h"
 
 namespace engine {
@@ -25,7 +25,7 @@ namespace engine {
 // How object references are read and written; object templates supply one. Without it a
 // reference reads only from null and writes as null.
 struct JsonReferenceCodec {
-  std::function<Expected<Value>(const nlohmann::json& reference, const ValueType& target)> read;
+  std::function<Outcome<Value>(const nlohmann::json& reference, const ValueType& target)> read;
   std::function<nlohmann::json(const Object* target)> write;
 };
 
@@ -38,12 +38,12 @@ struct JsonReadOptions {
 std::string DescribeJson(const nlohmann::json& json);
 
 // `json` as a value of `type`. For a record, `current` (when given) is the starting value.
-[[nodiscard]] Expected<Value> ValueFromJson(const nlohmann::json& json, const ValueType& type,
+[[nodiscard]] Outcome<Value> ValueFromJson(const nlohmann::json& json, const ValueType& type,
                                             const JsonReadOptions& options = {}, const Value* current = nullptr);
 nlohmann::json ValueToJson(const Value& value, const JsonReferenceCodec* references = nullptr);
 
 // Sets the members of `instance` named by the keys of the JSON object `json`.
-[[nodiscard]] Expected<void> ReadJsonFields(const nlohmann::json& json, const Instance& instance,
+[[nodiscard]] Status ReadJsonFields(const nlohmann::json& json, const Instance& instance,
                                             const JsonReadOptions& options = {});
 // The serialized members of `instance` as a JSON object.
 nlohmann::json WriteJsonFields(const Instance& instance, const JsonReferenceCodec* references = nullptr);
@@ -51,19 +51,19 @@ nlohmann::json WriteJsonFields(const Instance& instance, const JsonReferenceCode
 // Fills `into` (a registered record or a std::vector of them, or any member kind) from `json`;
 // fields absent from the JSON keep their values. On error `into` may be partly filled.
 template <class T>
-[[nodiscard]] Expected<void> FromJson(const nlohmann::json& json, T& into) {
+[[nodiscard]] Status FromJson(const nlohmann::json& json, T& into) {
   Value current = ValueTraits<T>::ToValue(into);
-  Expected<Value> read = ValueFromJson(json, ValueTraits<T>::Type(), {}, &current);
-  if (!read) return Unexpected{read.Error()};
+  Outcome<Value> read = ValueFromJson(json, ValueTraits<T>::Type(), {}, &current);
+  if (!read) return Failure{read.Error()};
   into = ValueTraits<T>::FromValue(*read);
   return {};
 }
 
 // A new T (default-constructed, then filled) from `json`.
 template <class T>
-[[nodiscard]] Expected<T> FromJson(const nlohmann::json& json) {
+[[nodiscard]] Outcome<T> FromJson(const nlohmann::json& json) {
   T out{};
-  if (Expected<void> read = FromJson(json, out); !read) return Unexpected{read.Error()};
+  if (Status read = FromJson(json, out); !read) return Failure{read.Error()};
   return out;
 }
 

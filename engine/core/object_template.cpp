@@ -32,8 +32,8 @@ std::optional<size_t> ChildIndexSegment(std::string_view segment) {
   return index;
 }
 
-Expected<RefSpec> ParseRef(const json& j) {
-  if (!j.is_object()) return Unexpected{"expected a reference object {\"ref\": path}, got " + DescribeJson(j)};
+Outcome<RefSpec> ParseRef(const json& j) {
+  if (!j.is_object()) return Failure{"expected a reference object {\"ref\": path}, got " + DescribeJson(j)};
   RefSpec spec;
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
@@ -45,7 +45,7 @@ Expected<RefSpec> ParseRef(const json& j) {
       while (true) {
         size_t slash = path.find('/', start);
         std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (segment.empty()) return Unexpected{"bad reference path '" + path + "': empty segment"};
+        if (segment.empty()) return Failure{"bad reference path '" + path + "': empty segment"};
         spec.segments.push_back(std::move(segment));
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -57,10 +57,10 @@ Expected<RefSpec> ParseRef(const json& j) {
     } else if (key == "external" && v.is_number_unsigned()) {
       spec.external = v.get<size_t>();
     } else {
-      return Unexpected{"bad reference key '" + key + "' (" + DescribeJson(v) + ")"};
+      return Failure{"bad reference key '" + key + "' (" + DescribeJson(v) + ")"};
     }
   }
-  if (!spec.external && !j.contains("ref")) return Unexpected{"a reference needs \"ref\""};
+  if (!spec.external && !j.contains("ref")) return Failure{"a reference needs \"ref\""};
   return spec;
 }
 
@@ -72,24 +72,24 @@ std::string PathText(const RefSpec& spec) {
 
 // A component's registered type only when it is the component's exact type, so a saved
 // template recreates what was there.
-Expected<const TypeInfo*> ExactType(Component& component) {
-  Expected<Instance> instance = InstanceOf(component);
+Outcome<const TypeInfo*> ExactType(Component& component) {
+  Outcome<Instance> instance = InstanceOf(component);
   if (!instance || instance->type->CppType() != typeid(component))
-    return Unexpected{"component " + component.TypeName() + " has no registered type of its own"};
+    return Failure{"component " + component.TypeName() + " has no registered type of its own"};
   return instance->type;
 }
 
 // The component of `owner` that a reference names, or an error.
-Expected<Component*> LiveComponent(SceneObject& owner, const RefSpec& spec) {
+Outcome<Component*> LiveComponent(SceneObject& owner, const RefSpec& spec) {
   const TypeInfo* wanted = FindType(spec.component);
-  if (!wanted) return Unexpected{"unknown component type '" + spec.component + "'"};
+  if (!wanted) return Failure{"unknown component type '" + spec.component + "'"};
   size_t seen = 0;
   for (int i = 0; i < owner.ComponentCount(); ++i) {
     Component* c = owner.ComponentAt(i);
-    Expected<Instance> instance = InstanceOf(*c);
+    Outcome<Instance> instance = InstanceOf(*c);
     if (instance && instance->type->IsAssignableTo(*wanted) && seen++ == spec.index) return c;
   }
-  return Unexpected{"no " + spec.component + " #" + std::to_string(spec.index) + " on '" + owner.Name() + "'"};
+  return Failure{"no " + spec.component + " #" + std::to_string(spec.index) + " on '" + owner.Name() + "'"};
 }
 
 // Resolves references against the copy being built.
@@ -101,9 +101,9 @@ class LiveReferences {
   const JsonReferenceCodec& Codec() const { return m_codec; }
 
  private:
-  Expected<Value> Read(const json& j) {
-    Expected<RefSpec> spec = ParseRef(j);
-    if (!spec) return Unexpected{spec.Error()};
+  Outcome<Value> Read(const json& j) {
+    Outcome<RefSpec> spec = ParseRef(j);
+    if (!spec) return Failure{spec.Error()};
     if (spec->external) return Value(m_externals.at(*spec->external));
     SceneObject* at = &m_root;
     for (const std::string& segment : spec->segments) {
@@ -115,12 +115,12 @@ class LiveReferences {
         for (int i = 0; i < t->ChildCount() && !next; ++i)
           if (t->GetChild(i)->GetSceneObject()->Name() == segment) next = t->GetChild(i);
       }
-      if (!next) return Unexpected{"reference path " + PathText(*spec) + " not found in the copy"};
+      if (!next) return Failure{"reference path " + PathText(*spec) + " not found in the copy"};
       at = next->GetSceneObject();
     }
     if (spec->component.empty()) return Value(at);
-    Expected<Component*> component = LiveComponent(*at, *spec);
-    if (!component) return Unexpected{component.Error()};
+    Outcome<Component*> component = LiveComponent(*at, *spec);
+    if (!component) return Failure{component.Error()};
     return Value(*component);
   }
 
@@ -139,26 +139,26 @@ class ObjectTemplate::Parser {
     m_codec.read = [this](const json& j, const ValueType& target) { return Resolve(j, target); };
   }
 
-  Expected<void> Run(const json& document, Node& root) {
-    if (!document.is_object()) return Unexpected{"template: expected a JSON object, got " + DescribeJson(document)};
+  Status Run(const json& document, Node& root) {
+    if (!document.is_object()) return Failure{"template: expected a JSON object, got " + DescribeJson(document)};
     for (const auto& item : document.items())
-      if (item.key() != "template" && item.key() != "root") return Unexpected{"template: unknown key '" + item.key() + "'"};
+      if (item.key() != "template" && item.key() != "root") return Failure{"template: unknown key '" + item.key() + "'"};
     auto version = document.find("template");
     if (version == document.end() || !version->is_number_integer() || version->get<int>() != FORMAT_VERSION)
-      return Unexpected{"template: \"template\" must be " + std::to_string(FORMAT_VERSION)};
+      return Failure{"template: \"template\" must be " + std::to_string(FORMAT_VERSION)};
     auto rootJson = document.find("root");
-    if (rootJson == document.end()) return Unexpected{"template: missing \"root\""};
-    if (Expected<void> read = ReadNode(*rootJson, root, "root", ""); !read) return read;
+    if (rootJson == document.end()) return Failure{"template: missing \"root\""};
+    if (Status read = ReadNode(*rootJson, root, "root", ""); !read) return read;
     m_root = &root;
     return CheckFields(root);
   }
 
  private:
-  static Unexpected AtNode(const Node& node, const std::string& jsonPath, const std::string& problem) {
-    return Unexpected{"node '" + node.path + "' (" + jsonPath + "): " + problem};
+  static Failure AtNode(const Node& node, const std::string& jsonPath, const std::string& problem) {
+    return Failure{"node '" + node.path + "' (" + jsonPath + "): " + problem};
   }
 
-  Expected<void> ReadNode(const json& j, Node& node, const std::string& jsonPath, const std::string& parentPath) {
+  Status ReadNode(const json& j, Node& node, const std::string& jsonPath, const std::string& parentPath) {
     node.path = parentPath;
     if (!j.is_object()) return AtNode(node, jsonPath, "expected an object, got " + DescribeJson(j));
     auto name = j.find("name");
@@ -178,11 +178,11 @@ class ObjectTemplate::Parser {
         node.layer = v.get<int>();
       } else if (key == "components" && v.is_array()) {
         for (size_t i = 0; i < v.size(); ++i)
-          if (Expected<void> c = ReadComponent(v[i], node, jsonPath + ".components[" + std::to_string(i) + "]"); !c) return c;
+          if (Status c = ReadComponent(v[i], node, jsonPath + ".components[" + std::to_string(i) + "]"); !c) return c;
       } else if (key == "children" && v.is_array()) {
         node.children.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-          if (Expected<void> c = ReadNode(v[i], node.children[i], jsonPath + ".children[" + std::to_string(i) + "]", node.path); !c)
+          if (Status c = ReadNode(v[i], node.children[i], jsonPath + ".children[" + std::to_string(i) + "]", node.path); !c)
             return c;
       } else {
         return AtNode(node, jsonPath, "bad key '" + key + "' (" + DescribeJson(v) + ")");
@@ -194,7 +194,7 @@ class ObjectTemplate::Parser {
     return {};
   }
 
-  Expected<void> ReadComponent(const json& j, Node& node, const std::string& jsonPath) {
+  Status ReadComponent(const json& j, Node& node, const std::string& jsonPath) {
     if (!j.is_object()) return AtNode(node, jsonPath, "expected a component object, got " + DescribeJson(j));
     ComponentNode component;
     component.fields = json::object();
@@ -226,7 +226,7 @@ class ObjectTemplate::Parser {
   }
 
   // Field names, kinds and reference targets, once the whole tree is known.
-  Expected<void> CheckFields(const Node& node) {
+  Status CheckFields(const Node& node) {
     for (size_t i = 0; i < node.components.size(); ++i) {
       const ComponentNode& component = node.components[i];
       for (const auto& item : component.fields.items()) {
@@ -235,22 +235,22 @@ class ObjectTemplate::Parser {
         if (!member) return AtNode(node, m_jsonPaths.at(&node), "unknown field '" + where + "'");
         if (!member->CanWrite()) return AtNode(node, m_jsonPaths.at(&node), "field '" + where + "' is read-only");
         JsonReadOptions options{true, &m_codec};
-        if (Expected<Value> value = ValueFromJson(item.value(), member->Type(), options); !value)
+        if (Outcome<Value> value = ValueFromJson(item.value(), member->Type(), options); !value)
           return AtNode(node, m_jsonPaths.at(&node), "field '" + where + "': " + value.Error());
       }
     }
     for (const Node& child : node.children)
-      if (Expected<void> c = CheckFields(child); !c) return c;
+      if (Status c = CheckFields(child); !c) return c;
     return {};
   }
 
   // A reference checked against the parsed tree; the value itself is only a placeholder.
-  Expected<Value> Resolve(const json& j, const ValueType& target) {
-    Expected<RefSpec> spec = ParseRef(j);
-    if (!spec) return Unexpected{spec.Error()};
+  Outcome<Value> Resolve(const json& j, const ValueType& target) {
+    Outcome<RefSpec> spec = ParseRef(j);
+    if (!spec) return Failure{spec.Error()};
     if (spec->external) {
       if (*spec->external >= m_externalCount)
-        return Unexpected{"external reference " + std::to_string(*spec->external) + " is only valid in the process that saved it"};
+        return Failure{"external reference " + std::to_string(*spec->external) + " is only valid in the process that saved it"};
       return Value(nullptr);
     }
     const Node* at = m_root;
@@ -262,22 +262,22 @@ class ObjectTemplate::Parser {
         for (const Node& child : at->children)
           if (!next && child.name == segment) next = &child;
       }
-      if (!next) return Unexpected{"reference path " + PathText(*spec) + " not found in the template"};
+      if (!next) return Failure{"reference path " + PathText(*spec) + " not found in the template"};
       at = next;
     }
     const TypeInfo* found = &TypeOf<SceneObject>();
     if (!spec->component.empty()) {
       const TypeInfo* wanted = FindType(spec->component);
-      if (!wanted) return Unexpected{"unknown component type '" + spec->component + "'"};
+      if (!wanted) return Failure{"unknown component type '" + spec->component + "'"};
       found = nullptr;
       size_t seen = 0;
       for (const ComponentNode& c : at->components)
         if (!found && c.type->IsAssignableTo(*wanted) && seen++ == spec->index) found = c.type;
       if (!found)
-        return Unexpected{"no " + spec->component + " #" + std::to_string(spec->index) + " on node '" + at->path + "'"};
+        return Failure{"no " + spec->component + " #" + std::to_string(spec->index) + " on node '" + at->path + "'"};
     }
     if (!found->IsAssignableTo(*target.Type()))
-      return Unexpected{"reference " + PathText(*spec) + " is a " + found->FullName() + ", expected " + target.Name()};
+      return Failure{"reference " + PathText(*spec) + " is a " + found->FullName() + ", expected " + target.Name()};
     return Value(nullptr);
   }
 
@@ -287,21 +287,21 @@ class ObjectTemplate::Parser {
   JsonReferenceCodec m_codec;
 };
 
-Expected<ObjectTemplate> ObjectTemplate::Parse(const json& document) {
+Outcome<ObjectTemplate> ObjectTemplate::Parse(const json& document) {
   ObjectTemplate parsed;
   Parser parser(0);
-  if (Expected<void> run = parser.Run(document, parsed.m_root); !run) return Unexpected{run.Error()};
+  if (Status run = parser.Run(document, parsed.m_root); !run) return Failure{run.Error()};
   parsed.m_json = document;
   return parsed;
 }
 
-Expected<ObjectTemplate> ObjectTemplate::ParseText(std::string_view text) {
+Outcome<ObjectTemplate> ObjectTemplate::ParseText(std::string_view text) {
   json document;
   try {
     document = json::parse(text);
   } catch (const json::exception& e) {
     // parse_error names the byte offset; a number too large for a double is out_of_range.
-    return Unexpected{std::string("template: ") + e.what()};
+    return Failure{std::string("template: ") + e.what()};
   }
   return Parse(document);
 }
@@ -315,7 +315,7 @@ class ObjectTemplate::Writer {
     m_codec.write = [this](const Object* target) { return WriteRef(target); };
   }
 
-  Expected<json> WriteNode(const SceneObject& object) {
+  Outcome<json> WriteNode(const SceneObject& object) {
     json node = {{"name", object.Name()}};
     if (!object.ActiveSelf()) node["active"] = false;
     if (object.Tag() != "Untagged") node["tag"] = object.Tag();
@@ -324,8 +324,8 @@ class ObjectTemplate::Writer {
     const TypeInfo& objectType = TypeOf<Object>();
     for (int i = 0; i < object.ComponentCount(); ++i) {
       Component* component = object.ComponentAt(i);
-      Expected<const TypeInfo*> type = ExactType(*component);
-      if (!type) return Unexpected{"node '" + object.Path() + "': " + type.Error()};
+      Outcome<const TypeInfo*> type = ExactType(*component);
+      if (!type) return Failure{"node '" + object.Path() + "': " + type.Error()};
       json fields = json::object();
       void* instance = InstanceOf(*component)->ptr;
       for (const Member* member : (*type)->AllMembers())
@@ -340,7 +340,7 @@ class ObjectTemplate::Writer {
     if (t->ChildCount() > 0) {
       json children = json::array();
       for (int i = 0; i < t->ChildCount(); ++i) {
-        Expected<json> child = WriteNode(*t->GetChild(i)->GetSceneObject());
+        Outcome<json> child = WriteNode(*t->GetChild(i)->GetSceneObject());
         if (!child) return child;
         children.push_back(std::move(*child));
       }
@@ -382,11 +382,11 @@ class ObjectTemplate::Writer {
     }
     json ref = {{"ref", *path}};
     if (component) {
-      Expected<const TypeInfo*> type = ExactType(*const_cast<Component*>(component));
+      Outcome<const TypeInfo*> type = ExactType(*const_cast<Component*>(component));
       if (!type) return nullptr;
       size_t index = 0;
       for (int i = 0; i < object->ComponentCount() && object->ComponentAt(i) != component; ++i) {
-        Expected<Instance> other = InstanceOf(*object->ComponentAt(i));
+        Outcome<Instance> other = InstanceOf(*object->ComponentAt(i));
         if (other && other->type->IsAssignableTo(**type)) ++index;
       }
       ref["component"] = (*type)->FullName();
@@ -401,14 +401,14 @@ class ObjectTemplate::Writer {
   JsonReferenceCodec m_codec;
 };
 
-Expected<ObjectTemplate> ObjectTemplate::FromLive(const SceneObject& root, bool keepExternalReferences) {
+Outcome<ObjectTemplate> ObjectTemplate::FromLive(const SceneObject& root, bool keepExternalReferences) {
   ObjectTemplate saved;
   Writer writer(root, keepExternalReferences, saved.m_externals);
-  Expected<json> node = writer.WriteNode(root);
-  if (!node) return Unexpected{node.Error()};
+  Outcome<json> node = writer.WriteNode(root);
+  if (!node) return Failure{node.Error()};
   saved.m_json = {{"template", FORMAT_VERSION}, {"root", std::move(*node)}};
   Parser parser(saved.m_externals.size());
-  if (Expected<void> run = parser.Run(saved.m_json, saved.m_root); !run) return Unexpected{run.Error()};
+  if (Status run = parser.Run(saved.m_json, saved.m_root); !run) return Failure{run.Error()};
   return saved;
 }
 
@@ -424,8 +424,8 @@ struct PendingFields {
 
 }  // namespace
 
-Expected<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent) {
-  if (parent && !parent->IsAlive()) return Unexpected{"Instantiate: the parent is destroyed"};
+Outcome<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent) {
+  if (parent && !parent->IsAlive()) return Failure{"Instantiate: the parent is destroyed"};
   using Node = ObjectTemplate::Node;
   SceneObject* root = nullptr;
   std::string failure;
@@ -458,8 +458,8 @@ Expected<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* pare
       JsonReadOptions options{true, &references.Codec()};
       for (const PendingFields& p : pending) {
         building = *p.nodePath;
-        Expected<Instance> instance = InstanceOf(*p.component);
-        Expected<void> read = instance ? ReadJsonFields(*p.fields, *instance, options) : Expected<void>(Unexpected{instance.Error()});
+        Outcome<Instance> instance = InstanceOf(*p.component);
+        Status read = instance ? ReadJsonFields(*p.fields, *instance, options) : Status(Failure{instance.Error()});
         if (!read) {
           failure = "Instantiate: node '" + building + "': " + read.Error();
           break;
@@ -472,13 +472,13 @@ Expected<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* pare
     // Undone before the hooks would run: a half-built copy never wakes up.
     if (!failure.empty() && root) DestroyImmediate(root);
   }
-  if (!failure.empty()) return Unexpected{failure};
+  if (!failure.empty()) return Failure{failure};
   return root;
 }
 
-Expected<SceneObject*> Instantiate(const SceneObject& original, Transform* parent) {
-  Expected<ObjectTemplate> saved = ObjectTemplate::FromLive(original, true);
-  if (!saved) return Unexpected{saved.Error()};
+Outcome<SceneObject*> Instantiate(const SceneObject& original, Transform* parent) {
+  Outcome<ObjectTemplate> saved = ObjectTemplate::FromLive(original, true);
+  if (!saved) return Failure{saved.Error()};
   return Instantiate(*saved, parent);
 }
 

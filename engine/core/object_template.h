@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/expected.h"
+#include "engine/platform/outcome.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
 
@@ -24,19 +24,19 @@ namespace engine {
 class ObjectTemplate {
  public:
   // Errors name the node ("node 'Panel/Label' (root.children[0])") and the type or field.
-  [[nodiscard]] static Expected<ObjectTemplate> Parse(const nlohmann::json& document);
-  [[nodiscard]] static Expected<ObjectTemplate> ParseText(std::string_view text);
+  [[nodiscard]] static Outcome<ObjectTemplate> Parse(const nlohmann::json& document);
+  [[nodiscard]] static Outcome<ObjectTemplate> ParseText(std::string_view text);
   // Saves the live tree under `root` (included). A reference to an object outside the tree is
   // saved as null, or with keepExternalReferences as a link to that very object (valid in
   // this process only; ParseText of such a document fails). Error for a component whose
   // exact type is not registered.
-  [[nodiscard]] static Expected<ObjectTemplate> FromLive(const SceneObject& root, bool keepExternalReferences = false);
+  [[nodiscard]] static Outcome<ObjectTemplate> FromLive(const SceneObject& root, bool keepExternalReferences = false);
 
   const nlohmann::json& Json() const { return m_json; }
   std::string Text(int indent = 2) const { return m_json.dump(indent); }
 
  private:
-  friend Expected<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent);
+  friend Outcome<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent);
 
   struct ComponentNode {
     const TypeInfo* type = nullptr;
@@ -62,9 +62,9 @@ class ObjectTemplate {
 
 // A copy of the template under `parent` (nullptr: a root of the active scene); local pose
 // values are the template root's, relative to the new parent.
-[[nodiscard]] Expected<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent = nullptr);
+[[nodiscard]] Outcome<SceneObject*> Instantiate(const ObjectTemplate& source, Transform* parent = nullptr);
 // A clone of a live tree (only registered, serialized members are copied). References inside
 // the original tree point into the clone; references to other objects are kept.
-[[nodiscard]] Expected<SceneObject*> Instantiate(const SceneObject& original, Transform* parent = nullptr);
+[[nodiscard]] Outcome<SceneObject*> Instantiate(const SceneObject& original, Transform* parent = nullptr);
 
 }  // namespace engine

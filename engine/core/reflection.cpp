@@ -77,27 +77,27 @@ void ThrowRegistrationError(const std::string& typeName, const std::string& prob
 
 }  // namespace detail
 
-Expected<void> Member::Set(void* instance, const Value& value) const {
-  if (!m_set) return Unexpected{Qualified(*m_declaring, m_name) + " is read-only"};
-  Expected<Value> converted = ConvertValue(value, m_type);
-  if (!converted) return Unexpected{Qualified(*m_declaring, m_name) + ": " + converted.Error()};
+Status Member::Set(void* instance, const Value& value) const {
+  if (!m_set) return Failure{Qualified(*m_declaring, m_name) + " is read-only"};
+  Outcome<Value> converted = ConvertValue(value, m_type);
+  if (!converted) return Failure{Qualified(*m_declaring, m_name) + ": " + converted.Error()};
   try {
     m_set(instance, *converted);
   } catch (const std::exception& e) {
-    return Unexpected{Qualified(*m_declaring, m_name) + ": " + e.what()};
+    return Failure{Qualified(*m_declaring, m_name) + ": " + e.what()};
   }
   return {};
 }
 
-Expected<Value> Method::Invoke(void* instance, std::span<const Value> args) const {
+Outcome<Value> Method::Invoke(void* instance, std::span<const Value> args) const {
   if (args.size() != m_parameters.size())
-    return Unexpected{Qualified(*m_declaring, m_name) + ": takes " + std::to_string(m_parameters.size()) +
+    return Failure{Qualified(*m_declaring, m_name) + ": takes " + std::to_string(m_parameters.size()) +
                       " argument" + (m_parameters.size() == 1 ? "" : "s") + ", given " + std::to_string(args.size())};
   std::vector<Value> converted;
   converted.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
-    Expected<Value> arg = ConvertValue(args[i], m_parameters[i]);
-    if (!arg) return Unexpected{Qualified(*m_declaring, m_name) + ": argument " + std::to_string(i + 1) + ": " + arg.Error()};
+    Outcome<Value> arg = ConvertValue(args[i], m_parameters[i]);
+    if (!arg) return Failure{Qualified(*m_declaring, m_name) + ": argument " + std::to_string(i + 1) + ": " + arg.Error()};
     converted.push_back(std::move(*arg));
   }
   return m_invoke(instance, converted);
@@ -154,7 +154,7 @@ void* TypeInfo::CastTo(void* instance, const TypeInfo& target) const {
   return instance;
 }
 
-Expected<Instance> InstanceOf(Object& object) {
+Outcome<Instance> InstanceOf(Object& object) {
   EnsureEngineTypes();
   Registry& registry = TheRegistry();
   std::type_index dynamic(typeid(object));
@@ -171,7 +171,7 @@ Expected<Instance> InstanceOf(Object& object) {
       registry.nearest.emplace(dynamic, type);
     }
   }
-  if (!type) return Unexpected{"no registered type for " + Demangled(typeid(object)) + " '" + object.Name() + "'"};
+  if (!type) return Failure{"no registered type for " + Demangled(typeid(object)) + " '" + object.Name() + "'"};
   return Instance{type->FromObject(object), type};
 }
 
@@ -191,9 +191,9 @@ const TypeInfo* FindType(const std::type_info& cppType) {
   return it == registry.byCpp.end() ? nullptr : it->second;
 }
 
-Expected<const TypeInfo*> RequireType(std::string_view fullName) {
+Outcome<const TypeInfo*> RequireType(std::string_view fullName) {
   if (const TypeInfo* type = FindType(fullName)) return type;
-  return Unexpected{"unknown type '" + std::string(fullName) + "'"};
+  return Failure{"unknown type '" + std::string(fullName) + "'"};
 }
 
 std::vector<const TypeInfo*> RegisteredTypes() {
@@ -205,21 +205,21 @@ std::vector<const TypeInfo*> RegisteredTypes() {
   return out;
 }
 
-Expected<Value> GetMember(const Instance& instance, std::string_view name) {
+Outcome<Value> GetMember(const Instance& instance, std::string_view name) {
   const Member* member = instance.type->FindMember(name);
-  if (!member) return Unexpected{"unknown member '" + std::string(name) + "' on type " + instance.type->FullName()};
+  if (!member) return Failure{"unknown member '" + std::string(name) + "' on type " + instance.type->FullName()};
   return member->Get(instance.As(member->DeclaringType()));
 }
 
-Expected<void> SetMember(const Instance& instance, std::string_view name, const Value& value) {
+Status SetMember(const Instance& instance, std::string_view name, const Value& value) {
   const Member* member = instance.type->FindMember(name);
-  if (!member) return Unexpected{"unknown member '" + std::string(name) + "' on type " + instance.type->FullName()};
+  if (!member) return Failure{"unknown member '" + std::string(name) + "' on type " + instance.type->FullName()};
   return member->Set(instance.As(member->DeclaringType()), value);
 }
 
-Expected<Value> InvokeMethod(const Instance& instance, std::string_view name, std::span<const Value> args) {
+Outcome<Value> InvokeMethod(const Instance& instance, std::string_view name, std::span<const Value> args) {
   const Method* method = instance.type->FindMethod(name);
-  if (!method) return Unexpected{"unknown method '" + std::string(name) + "' on type " + instance.type->FullName()};
+  if (!method) return Failure{"unknown method '" + std::string(name) + "' on type " + instance.type->FullName()};
   return method->Invoke(instance.As(method->DeclaringType()), args);
 }
 
@@ -229,11 +229,11 @@ void FloatAccessor::Set(void* instance, float value) const {
   m_member->m_setFloat(m_type->CastTo(instance, *m_declaring), value);
 }
 
-Expected<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name) {
+Outcome<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name) {
   const Member* member = type.FindMember(name);
-  if (!member) return Unexpected{"unknown member '" + std::string(name) + "' on type " + type.FullName()};
+  if (!member) return Failure{"unknown member '" + std::string(name) + "' on type " + type.FullName()};
   if (!member->IsFloat())
-    return Unexpected{Qualified(member->DeclaringType(), name) + " is " + member->Type().Name() + ", not Float"};
+    return Failure{Qualified(member->DeclaringType(), name) + " is " + member->Type().Name() + ", not Float"};
   return FloatAccessor(*member, type);
 }
 

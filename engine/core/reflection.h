@@ -33,7 +33,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/expected.h"
+#include "engine/platform/outcome.h"
 #include "engine/core/object.h"
 #include "engine/core/reflection_value.h"
 
@@ -79,7 +79,7 @@ class Member {
   Value Get(const void* instance) const { return m_get(instance); }
   // Converts `value` to the member's kind first; errors (also an exception from a setter)
   // name the type and member.
-  Expected<void> Set(void* instance, const Value& value) const;
+  Status Set(void* instance, const Value& value) const;
 
  private:
   template <class>
@@ -107,7 +107,7 @@ class Method {
 
   // Converts each argument to its parameter's kind; a wrong count or kind is an error naming
   // the type, method and argument. Exceptions from the method itself propagate.
-  Expected<Value> Invoke(void* instance, std::span<const Value> args) const;
+  Outcome<Value> Invoke(void* instance, std::span<const Value> args) const;
 
  private:
   template <class>
@@ -203,14 +203,14 @@ struct Instance {
 
 // The object's own registered type; an unregistered subclass resolves to its nearest
 // registered ancestor. Error when no registered type matches.
-Expected<Instance> InstanceOf(Object& object);
+Outcome<Instance> InstanceOf(Object& object);
 
 // nullptr when no type of that name is registered.
 const TypeInfo* FindType(std::string_view fullName);
 // The registered type for a C++ type, or nullptr.
 const TypeInfo* FindType(const std::type_info& cppType);
 // Error "unknown type 'X'" when absent.
-Expected<const TypeInfo*> RequireType(std::string_view fullName);
+Outcome<const TypeInfo*> RequireType(std::string_view fullName);
 std::vector<const TypeInfo*> RegisteredTypes();
 
 // `record` as its registered type: for a polymorphic record its runtime type when that is
@@ -224,9 +224,9 @@ Instance InstanceOf(T& record) {
   return Instance{&record, &TypeOf<T>()};
 }
 // By-name access; errors name the type and member ("Game.Health.hp: ...").
-Expected<Value> GetMember(const Instance& instance, std::string_view name);
-Expected<void> SetMember(const Instance& instance, std::string_view name, const Value& value);
-Expected<Value> InvokeMethod(const Instance& instance, std::string_view name, std::span<const Value> args = {});
+Outcome<Value> GetMember(const Instance& instance, std::string_view name);
+Status SetMember(const Instance& instance, std::string_view name, const Value& value);
+Outcome<Value> InvokeMethod(const Instance& instance, std::string_view name, std::span<const Value> args = {});
 
 // A float (or double) field or property resolved once for one type and reusable on every
 // instance of that type (or a subclass): the path a tween takes every frame.
@@ -240,7 +240,7 @@ class FloatAccessor {
   const Member& GetMember() const { return *m_member; }
 
  private:
-  friend Expected<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name);
+  friend Outcome<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name);
   FloatAccessor(const Member& member, const TypeInfo& type) : m_member(&member), m_type(&type), m_declaring(&member.DeclaringType()) {}
 
   const Member* m_member;
@@ -249,7 +249,7 @@ class FloatAccessor {
 };
 
 // Errors for an unknown member or one that is not Float or Double.
-Expected<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name);
+Outcome<FloatAccessor> ResolveFloat(const TypeInfo& type, std::string_view name);
 
 // The engine's own types (Object, scene objects, components); the first FindType calls it.
 void RegisterEngineTypes();

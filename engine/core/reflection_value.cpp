@@ -73,14 +73,14 @@ std::string Tuple(const char* open, std::initializer_list<float> parts) {
   return out;
 }
 
-Unexpected Mismatch(const Value& value, const ValueType& target) {
-  return Unexpected{"expected " + target.Name() + ", got " + value.Describe()};
+Failure Mismatch(const Value& value, const ValueType& target) {
+  return Failure{"expected " + target.Name() + ", got " + value.Describe()};
 }
 
-Expected<Value> ToInteger(const Value& value, ValueKind kind) {
+Outcome<Value> ToInteger(const Value& value, ValueKind kind) {
   IntegerRange range = RangeOf(kind);
   auto outOfRange = [&] {
-    return Unexpected{"value " + value.ToString() + " is out of range for " + ValueKindName(kind)};
+    return Failure{"value " + value.ToString() + " is out of range for " + ValueKindName(kind)};
   };
   if (const int64_t* s = value.Get<int64_t>()) {
     if (*s < range.min || (*s > 0 && static_cast<uint64_t>(*s) > range.max)) return outOfRange();
@@ -99,14 +99,14 @@ Expected<Value> ToInteger(const Value& value, ValueKind kind) {
     return Mismatch(value, {kind});
   }
   if (!std::isfinite(d) || d != std::trunc(d))
-    return Unexpected{"value " + value.ToString() + " is not a whole number for " + ValueKindName(kind)};
+    return Failure{"value " + value.ToString() + " is not a whole number for " + ValueKindName(kind)};
   // The 64-bit maxima round up to 2^63 and 2^64, which are exactly the exclusive bounds.
   double upper = range.max > (uint64_t{1} << 53) ? static_cast<double>(range.max) : static_cast<double>(range.max) + 1.0;
   if (d < static_cast<double>(range.min) || d >= upper) return outOfRange();
   return IsSignedKind(kind) ? MakeSigned(kind, static_cast<int64_t>(d)) : MakeUnsigned(kind, static_cast<uint64_t>(d));
 }
 
-Expected<Value> ToFloating(const Value& value, ValueKind kind) {
+Outcome<Value> ToFloating(const Value& value, ValueKind kind) {
   double d = 0;
   if (const int64_t* s = value.Get<int64_t>()) {
     d = static_cast<double>(*s);
@@ -121,11 +121,11 @@ Expected<Value> ToFloating(const Value& value, ValueKind kind) {
   }
   if (kind == ValueKind::Double) return Value(d);
   if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
-    return Unexpected{"value " + value.ToString() + " is out of range for Float"};
+    return Failure{"value " + value.ToString() + " is out of range for Float"};
   return Value(static_cast<float>(d));
 }
 
-Expected<Value> ToEnum(const Value& value, const ValueType& target) {
+Outcome<Value> ToEnum(const Value& value, const ValueType& target) {
   const TypeInfo* type = target.Type();
   if (const EnumValue* e = value.Get<EnumValue>()) {
     if (e->type == type) return value;
@@ -133,20 +133,20 @@ Expected<Value> ToEnum(const Value& value, const ValueType& target) {
   }
   if (const std::string* name = value.Get<std::string>()) {
     if (const EnumEntry* entry = type->FindEnumEntry(*name)) return Value(EnumValue{type, entry->value});
-    return Unexpected{"'" + *name + "' is not a member of enum " + type->FullName()};
+    return Failure{"'" + *name + "' is not a member of enum " + type->FullName()};
   }
   if (IsIntegerKind(value.Kind())) {
     const int64_t* s = value.Get<int64_t>();
     const uint64_t* u = value.Get<uint64_t>();
-    if (u && *u > static_cast<uint64_t>(INT64_MAX)) return Unexpected{value.ToString() + " is not a value of enum " + type->FullName()};
+    if (u && *u > static_cast<uint64_t>(INT64_MAX)) return Failure{value.ToString() + " is not a value of enum " + type->FullName()};
     int64_t n = s ? *s : static_cast<int64_t>(*u);
     if (type->FindEnumEntry(n)) return Value(EnumValue{type, n});
-    return Unexpected{value.ToString() + " is not a value of enum " + type->FullName()};
+    return Failure{value.ToString() + " is not a value of enum " + type->FullName()};
   }
   return Mismatch(value, target);
 }
 
-Expected<Value> ToObject(const Value& value, const ValueType& target) {
+Outcome<Value> ToObject(const Value& value, const ValueType& target) {
   if (value.IsNone()) return Value(nullptr);
   const Ref<Object>* ref = value.Get<Ref<Object>>();
   if (!ref) return Mismatch(value, target);
@@ -156,7 +156,7 @@ Expected<Value> ToObject(const Value& value, const ValueType& target) {
   return value;
 }
 
-Expected<Value> ToRecord(const Value& value, const ValueType& target) {
+Outcome<Value> ToRecord(const Value& value, const ValueType& target) {
   const RecordValue* record = value.Get<RecordValue>();
   const TypeInfo* type = target.Type();
   if (!record || !record->Type().IsAssignableTo(*type)) return Mismatch(value, target);
@@ -165,15 +165,15 @@ Expected<Value> ToRecord(const Value& value, const ValueType& target) {
   return Value(RecordValue(*type, record->Type().CastTo(const_cast<void*>(record->Data()), *type)));
 }
 
-Expected<Value> ToList(const Value& value, const ValueType& target) {
+Outcome<Value> ToList(const Value& value, const ValueType& target) {
   const Value::List* items = value.Get<Value::List>();
   if (!items) return Mismatch(value, target);
   ValueType element = target.Element();
   Value::List out;
   out.reserve(items->size());
   for (size_t i = 0; i < items->size(); ++i) {
-    Expected<Value> converted = ConvertValue((*items)[i], element);
-    if (!converted) return Unexpected{"element " + std::to_string(i) + ": " + converted.Error()};
+    Outcome<Value> converted = ConvertValue((*items)[i], element);
+    if (!converted) return Failure{"element " + std::to_string(i) + ": " + converted.Error()};
     out.push_back(std::move(*converted));
   }
   return Value(std::move(out));
@@ -311,9 +311,9 @@ bool operator==(const Value& a, const Value& b) {
   return a.m_data == b.m_data;
 }
 
-Expected<Value> ConvertValue(const Value& value, const ValueType& target) {
+Outcome<Value> ConvertValue(const Value& value, const ValueType& target) {
   switch (target.kind) {
-    case ValueKind::None: return Unexpected{"no target kind to convert " + value.Describe() + " to"};
+    case ValueKind::None: return Failure{"no target kind to convert " + value.Describe() + " to"};
     case ValueKind::Int8:
     case ValueKind::UInt8:
     case ValueKind::Int16:

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/expected.h"
+#include "engine/platform/outcome.h"
 #include "engine/core/ref.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
@@ -166,6 +166,6 @@ class Value {
 // takes only whole numbers in its range), enums take a member's name or declared value,
 // objects must be instances of the target type (None reads as null), lists convert element
 // by element. The error says what was expected and what was given.
-[[nodiscard]] Expected<Value> ConvertValue(const Value& value, const ValueType& target);
+[[nodiscard]] Outcome<Value> ConvertValue(const Value& value, const ValueType& target);
 
 }  // namespace engine

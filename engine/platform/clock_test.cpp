@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace engine {
@@ -12,9 +13,13 @@ TEST(ClockTest, TicksCountFromYearOne) {
   constexpr int64_t Y2K_TICKS = 630'822'816'000'000'000;
   EXPECT_EQ(UNIX_EPOCH_TICKS + int64_t{946'684'800} * TICKS_PER_SECOND, Y2K_TICKS);
 
-  int64_t before = static_cast<int64_t>(std::time(nullptr));
+  // The precise system clock on both sides: time(nullptr) reads a coarse clock that may lag it.
+  auto unixSeconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  int64_t before = unixSeconds();
   int64_t ticks = UtcNowTicks();
-  int64_t after = static_cast<int64_t>(std::time(nullptr));
+  int64_t after = unixSeconds();
   int64_t seconds = (ticks - UNIX_EPOCH_TICKS) / TICKS_PER_SECOND;
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);

@@ -110,7 +110,9 @@ TEST(ThreadPoolTest, AThrowingItemIsLoggedAndThePoolGoesOn) {
 
 TEST(ThreadPoolExitTest, ExitingWhileTimersFireIsClean) {
   // Re-run the binary for the child so it starts without inherited, thread-less pool state.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // qemu-user cannot exec an arm64 binary, so there the child is forked; ctest runs this test
+  // alone in its process, before anything has started the pool.
+  GTEST_FLAG_SET(death_test_style, std::getenv("ONDREL_EMULATED") ? "fast" : "threadsafe");
   EXPECT_EXIT(
       {
         // Destroyed at exit after the pool has stopped, because it exists before the pool.

@@ -14,6 +14,9 @@ std::atomic<bool> s_counting{false};
 std::atomic<long> s_allocations{0};
 }  // namespace
 
+// The replacements pair malloc with free on purpose; GCC 12 misreads them once inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   if (s_counting.load(std::memory_order_relaxed)) s_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_paths.h"
 #include "framework/core/log_file_writer.h"
 
 std::atomic<bool> GameLogger::s_debugLogEnable{true};
@@ -33,6 +34,8 @@ std::string GameLogger::LogFileName(const struct tm& localTime) {
                 localTime.tm_mday, hour12, localTime.tm_min, localTime.tm_sec);
   return std::string("output_") + stamp + ".txt";
 }
+
+void GameLogger::Init() { Init(engine::DataPaths::Current().writable.string()); }
 
 void GameLogger::Init(const std::string& writableDataFolder) {
   std::time_t now = std::time(nullptr);

@@ -19,6 +19,8 @@ class GameLogger {
   // This launch's log file, empty until Init.
   static std::string s_logFileSavePath;
 
+  // Init with the writable data folder of this run (engine DataPaths).
+  static void Init();
   // Creates "<folder>/gamelog/" and from then on appends every engine message, from every
   // thread, to "output_" + local time "yyyyMMddhhmmss" (12-hour hh) + ".txt" in it. Calling it
   // again moves the file to the new folder; no message is written twice.

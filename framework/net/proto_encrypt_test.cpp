@@ -145,7 +145,7 @@ TEST(RSADERParserTest, LengthForms) {
       RSADERParser::DERDecode(Hex(bad));
       FAIL() << bad;
     } catch (const DerError& e) {
-      EXPECT_STREQ(e.what(), "DERGetNLength Unexpected length") << bad;
+      EXPECT_STREQ(e.what(), "DERGetNLength Failure length") << bad;
     }
   }
 }

@@ -30,7 +30,7 @@ class DerReader {
       size_t high = Byte();
       return (high << 8) | Byte();
     }
-    throw DerError("DERGetNLength Unexpected length");
+    throw DerError("DERGetNLength Failure length");
   }
 
   RSADERParser::DERNotation Element(int depth) {

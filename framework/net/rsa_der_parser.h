@@ -31,7 +31,7 @@ class RSADERParser {
   };
 
   // Decodes one element after skipping offset bytes. Throws DerError for truncated data, an
-  // unsupported length form ("DERGetNLength Unexpected length") or nesting deeper than 32.
+  // unsupported length form ("DERGetNLength Failure length") or nesting deeper than 32.
   static DERNotation DERDecode(std::span<const uint8_t> data, size_t offset = 0);
 
   // Throws DerError when the structure lacks the expected children.

@@ -1,6 +1,6 @@
 #include "framework/net/sproto/sp_log.h"
 
-#include "engine/log/log.h"
+#include "framework/core/game_logger.h"
 
-void SpLogError(std::string message) { engine::Log::Error(std::move(message)); }
-void SpLogInfo(std::string message) { engine::Log::Info(std::move(message)); }
+void SpLogError(std::string message) { GameLogger::LogError(message); }
+void SpLogInfo(std::string message) { GameLogger::Log(message); }

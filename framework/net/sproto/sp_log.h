@@ -1,5 +1,5 @@
 #pragma once
-// The module's single route to the log, so the framework logger can take it over in one place.
+// The module's single route to the log: the framework logger, with its severity switches.
 
 #include <string>
 

@@ -21,9 +21,7 @@ const std::string& EmptyText() {
 // ---- SpDict ----
 
 SpDict::SpDict(std::shared_ptr<const std::vector<std::string>> keys) : m_keys(keys ? std::move(keys) : EmptyKeys()) {
-  size_t count = m_keys->size();
-  m_values.resize(count);
-  m_present.assign(count, 0);
+  m_values.resize(m_keys->size());
 }
 
 int SpDict::IndexOf(std::string_view key) const {
@@ -49,21 +47,17 @@ void SpDict::Set(std::string_view key, SpObject value) {
   if (index >= 0) SetAt(static_cast<size_t>(index), std::move(value));
 }
 
-void SpDict::SetAt(size_t index, SpObject value) {
-  m_values[index] = std::move(value);
-  m_present[index] = 1;
-}
+void SpDict::SetAt(size_t index, SpObject value) { m_values[index] = std::move(value); }
 
 void SpDict::Remove(std::string_view key) {
   int index = IndexOf(key);
   if (index < 0) return;
   m_values[static_cast<size_t>(index)] = SpObject();
-  m_present[static_cast<size_t>(index)] = 0;
 }
 
 size_t SpDict::Count() const {
   size_t count = 0;
-  for (uint8_t present : m_present) count += present;
+  for (const SpObject& value : m_values) count += value.IsNull() ? 0 : 1;
   return count;
 }
 
@@ -102,14 +96,12 @@ SpObject SpObject::FromInteger(int64_t value) {
 SpObject SpObject::CreateWithKeys(std::shared_ptr<const std::vector<std::string>> keys) {
   SpObject object;
   object.mType = ArgType::Table;
-  object.m_table = std::make_unique<Table>();
-  object.m_table->isDict = true;
-  object.m_table->dict = SpDict(std::move(keys));
+  object.m_table = std::make_unique<Table>(std::move(keys));
   return object;
 }
 
 SpObject::SpObject(const SpObject& other)
-    : mType(other.mType), m_int(other.m_int), m_double(other.m_double), m_text(other.m_text), m_array(other.m_array) {
+    : mType(other.mType), m_int(other.m_int), m_text(other.m_text), m_array(other.m_array) {
   if (other.m_table) m_table = std::make_unique<Table>(*other.m_table);
 }
 
@@ -120,8 +112,6 @@ SpObject& SpObject::operator=(const SpObject& other) {
   }
   return *this;
 }
-
-SpObject::~SpObject() = default;
 
 void SpObject::MakeTable() {
   if (mType == ArgType::Table && m_table) return;
@@ -205,7 +195,7 @@ bool SpObject::AsBoolean() const {
 }
 
 double SpObject::AsDouble() const {
-  if (mType == ArgType::Double) return m_double;
+  if (mType == ArgType::Double) return std::bit_cast<double>(m_int);
   if (IsInteger()) return static_cast<double>(m_int);
   SpLogError("SpObject AsDouble is Error");
   return 0;
@@ -280,7 +270,11 @@ bool SpObject::operator==(const SpObject& other) const {
     case ArgType::Boolean:
     case ArgType::Int:
     case ArgType::Long: return m_int == other.m_int;
-    case ArgType::Double: return m_double == other.m_double || (m_double != m_double && other.m_double != other.m_double);
+    case ArgType::Double: {
+      double mine = AsDouble();
+      double theirs = other.AsDouble();
+      return mine == theirs || (mine != mine && theirs != theirs);
+    }
     case ArgType::String:
     case ArgType::Bytes: return m_text == other.m_text;
     case ArgType::Array: return m_array == other.m_array;

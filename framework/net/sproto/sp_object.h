@@ -3,6 +3,7 @@
 // code) or by an SpDict (decoded objects, keys fixed by their type). Values are held by
 // value, so copying an SpObject is a deep copy and never shares mutable state.
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -12,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-class SpObject;
 class SpDict;
 
 class SpObject {
@@ -24,7 +24,7 @@ class SpObject {
   SpObject(bool value) : mType(ArgType::Boolean), m_int(value ? 1 : 0) {}
   SpObject(int value) : mType(ArgType::Int), m_int(value) {}
   SpObject(int64_t value) : mType(ArgType::Long), m_int(value) {}
-  SpObject(double value) : mType(ArgType::Double), m_double(value) {}
+  SpObject(double value) : mType(ArgType::Double), m_int(std::bit_cast<int64_t>(value)) {}
   SpObject(const char* value) : mType(ArgType::String), m_text(value) {}
   SpObject(std::string value) : mType(ArgType::String), m_text(std::move(value)) {}
   SpObject(std::string_view value) : mType(ArgType::String), m_text(value) {}
@@ -42,7 +42,7 @@ class SpObject {
   SpObject(SpObject&& other) noexcept = default;
   SpObject& operator=(const SpObject& other);
   SpObject& operator=(SpObject&& other) noexcept = default;
-  ~SpObject();
+  ~SpObject();  // inline below, once Table is complete
 
   ArgType Type() const { return mType; }
 
@@ -101,21 +101,20 @@ class SpObject {
   bool operator==(const SpObject& other) const;
 
  private:
-  friend class SpDict;
   struct Table;
 
   void MakeTable();
   void MakeArray();
 
   ArgType mType = ArgType::Null;
-  int64_t m_int = 0;
-  double m_double = 0;
+  int64_t m_int = 0;  // integers and booleans; a Double keeps its bits here
   std::string m_text;
   std::vector<SpObject> m_array;
   std::unique_ptr<Table> m_table;
 };
 
 // Keys fixed at construction, values parallel to them; only those keys can hold a value.
+// A Null value is the same as none.
 class SpDict {
  public:
   explicit SpDict(std::shared_ptr<const std::vector<std::string>> keys);
@@ -127,8 +126,8 @@ class SpDict {
 
   const SpObject* Get(std::string_view key) const;
   SpObject* Get(std::string_view key);
-  const SpObject* ValueAt(size_t index) const { return m_present[index] ? &m_values[index] : nullptr; }
-  SpObject* ValueAt(size_t index) { return m_present[index] ? &m_values[index] : nullptr; }
+  const SpObject* ValueAt(size_t index) const { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
+  SpObject* ValueAt(size_t index) { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
   // Ignored when the key is not one of the fixed keys.
   void Set(std::string_view key, SpObject value);
   void SetAt(size_t index, SpObject value);
@@ -138,14 +137,18 @@ class SpDict {
  private:
   std::shared_ptr<const std::vector<std::string>> m_keys;
   std::vector<SpObject> m_values;
-  std::vector<uint8_t> m_present;
 };
 
 struct SpObject::Table {
+  Table() : dict(nullptr) {}
+  explicit Table(std::shared_ptr<const std::vector<std::string>> keys) : isDict(true), dict(std::move(keys)) {}
   bool isDict = false;
   Map map;
-  SpDict dict{nullptr};
+  SpDict dict;
 };
+
+// Inline: decoded tables create and destroy many values, most of them empty.
+inline SpObject::~SpObject() = default;
 
 template <typename F>
 void SpObject::ForEachEntry(F&& visit) const {

@@ -1,7 +1,6 @@
 #include "framework/net/sproto/sp_packer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "framework/net/sproto/sp_log.h"
@@ -10,6 +9,30 @@
 namespace {
 
 constexpr size_t MAX_RUN_WORDS = 256;
+// Extra output room for the branch-free word packing.
+constexpr size_t PACK_SLACK = 8;
+
+// Per tag byte: how many bytes it keeps, and where byte b of the word sits among them.
+// A table rather than std::popcount, which is a slow library call on baseline x86-64.
+struct TagTables {
+  uint8_t count[256];
+  uint8_t prefix[256][8];
+};
+
+constexpr TagTables MakeTagTables() {
+  TagTables tables{};
+  for (unsigned tag = 0; tag < 256; ++tag) {
+    uint8_t seen = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      tables.prefix[tag][b] = seen;
+      seen = static_cast<uint8_t>(seen + ((tag >> b) & 1u));
+    }
+    tables.count[tag] = seen;
+  }
+  return tables;
+}
+
+constexpr TagTables TAGS = MakeTagTables();
 
 uint64_t LoadWord(const uint8_t* p) {
   uint64_t word;
@@ -37,16 +60,18 @@ size_t PackInto(const uint8_t* in, size_t n, uint8_t* out) {
     unsigned mask = NonZeroMask(LoadWord(w));
     if (mask != 0xff) {
       *o++ = static_cast<uint8_t>(mask);
-      for (int b = 0; b < 8; ++b) {
-        if (mask & (1u << b)) *o++ = w[b];
-      }
+      // Branch-free: byte b goes after the non-zero bytes before it; a zero byte is stored
+      // where the next kept byte (or the slack) overwrites it.
+      const uint8_t* slot = TAGS.prefix[mask];
+      for (unsigned b = 0; b < 8; ++b) o[slot[b]] = w[b];
+      o += TAGS.count[mask];
       ++i;
       continue;
     }
     // A full word opens a raw run that takes following words while they are mostly non-zero.
     size_t runEnd = i + 1;
     while (runEnd < words && runEnd - i < MAX_RUN_WORDS &&
-           std::popcount(NonZeroMask(LoadWord(wordAt(runEnd)))) >= 6) {
+           TAGS.count[NonZeroMask(LoadWord(wordAt(runEnd)))] >= 6) {
       ++runEnd;
     }
     size_t runWords = runEnd - i;
@@ -66,7 +91,7 @@ size_t PackInto(const uint8_t* in, size_t n, uint8_t* out) {
 
 void SpPacker::Pack(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
   size_t start = out.size();
-  out.resize(start + MaxPackedSize(input.size()));
+  out.resize(start + MaxPackedSize(input.size()) + PACK_SLACK);
   size_t written = input.empty() ? 0 : PackInto(input.data(), input.size(), out.data() + start);
   out.resize(start + written);
 }
@@ -87,7 +112,7 @@ SpUnpackResult SpPacker::UnpackedSize(std::span<const uint8_t> input, size_t& si
       pos += bytes;
       size += bytes;
     } else {
-      size_t bytes = static_cast<size_t>(std::popcount(static_cast<unsigned>(tag)));
+      size_t bytes = TAGS.count[tag];
       if (bytes > n - pos) {
         return {false, "packed word at byte " + std::to_string(pos - 1) + " needs " + std::to_string(bytes) +
                            " bytes, " + std::to_string(n - pos) + " remain"};
@@ -110,8 +135,15 @@ void UnpackInto(const uint8_t* in, size_t n, uint8_t* out) {
       std::memcpy(out, in + pos, bytes);
       pos += bytes;
       out += bytes;
-    } else if (tag == 0) {
-      std::memset(out, 0, 8);
+    } else if (n - pos >= 8) {
+      // Branch-free while a full word of input remains, so every load below is in bounds.
+      const uint8_t* src = in + pos;
+      const uint8_t* slot = TAGS.prefix[tag];
+      for (unsigned b = 0; b < 8; ++b) {
+        unsigned bit = (tag >> b) & 1u;
+        out[b] = static_cast<uint8_t>(src[slot[b]] & (0u - bit));
+      }
+      pos += TAGS.count[tag];
       out += 8;
     } else {
       for (int b = 0; b < 8; ++b) out[b] = (tag & (1u << b)) ? in[pos++] : 0;
@@ -134,7 +166,7 @@ SpUnpackResult SpPacker::Unpack(std::span<const uint8_t> input, std::vector<uint
 void SpPacker::Pack(const SpStream& input, SpStream& output) {
   std::span<const uint8_t> content = input.Content();
   if (content.empty()) return;
-  size_t bound = MaxPackedSize(content.size());
+  size_t bound = MaxPackedSize(content.size()) + PACK_SLACK;
   if (!output.CanWrite(bound)) return;
   int position = output.Position();
   size_t written = PackInto(content.data(), content.size(), output.Data() + position);

@@ -52,38 +52,34 @@ SpObject SpRpc::MakeHeader(const SpProtocol* protocol, int session) const {
 
 std::unique_ptr<SpStream> SpRpc::EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body,
                                                std::string_view what) {
-  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
-  SpEncodeResult head = SpCodec::EncodeTo(*mHeaderType, header, stream->Data(), static_cast<size_t>(stream->Length()));
-  if (!head.ok) {
-    SpLogError("sproto encode " + std::string(what) + " header: " + (head.error.empty() ? "too large" : head.error));
+  auto fail = [&](const std::string& reason) {
+    SpLogError("sproto encode " + std::string(what) + ": " + reason);
     return nullptr;
-  }
-  stream->SetPosition(static_cast<int>(head.size));
-  stream->SetTail(stream->Position());
+  };
+  auto writeHeader = [&](SpStream& stream) {
+    SpEncodeResult head = SpCodec::EncodeTo(*mHeaderType, header, stream.Data(), static_cast<size_t>(stream.Length()));
+    if (head.ok) {
+      stream.SetPosition(static_cast<int>(head.size));
+      stream.SetTail(stream.Position());
+    }
+    return head;
+  };
+  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
+  SpEncodeResult head = writeHeader(*stream);
+  if (!head.ok) return fail("header: " + (head.error.empty() ? std::string("too large") : head.error));
   if (!body || !bodyType) return stream;
   SpCodec codec(mAttachTypeManager.get());
   SpEncodeResult result = codec.Encode(*bodyType, *body, *stream);
   if (result.ok) return stream;
-  if (!result.overflow) {
-    SpLogError("sproto encode " + std::string(what) + ": " + result.error);
-    return nullptr;
-  }
-  size_t needed = head.size + result.size;
+  if (!result.overflow) return fail(result.error);
   if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
-    SpLogError("sproto encode " + std::string(what) + ": " + std::to_string(result.size) + " bytes exceed " +
-               std::to_string(SpCodec::MAX_SIZE));
-    return nullptr;
+    return fail(std::to_string(result.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
   }
   // Header and body both go again into one stream large enough for them.
-  auto larger = std::make_unique<SpStream>(static_cast<int>((needed + 7) / 8 * 8));
-  (void)SpCodec::EncodeTo(*mHeaderType, header, larger->Data(), static_cast<size_t>(larger->Length()));
-  larger->SetPosition(static_cast<int>(head.size));
-  larger->SetTail(larger->Position());
+  auto larger = std::make_unique<SpStream>(static_cast<int>((head.size + result.size + 7) / 8 * 8));
+  (void)writeHeader(*larger);
   SpEncodeResult retry = codec.Encode(*bodyType, *body, *larger);
-  if (!retry.ok) {
-    SpLogError("sproto encode " + std::string(what) + ": " + (retry.error.empty() ? "too large" : retry.error));
-    return nullptr;
-  }
+  if (!retry.ok) return fail(retry.error.empty() ? std::string("too large") : retry.error);
   return larger;
 }
 
@@ -206,6 +202,9 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
     }
     if (session != 0) {
       std::lock_guard<std::mutex> guard(m_sessionLock);
+      if (mServerSessions.size() >= MAX_SERVER_SESSIONS && !mServerSessions.count(session)) {
+        mServerSessions.erase(mServerSessions.begin());
+      }
       mServerSessions[session] = protocol;
     }
     return result;

@@ -31,8 +31,12 @@ struct SpRpcResult {
 
 class SpRpc {
  public:
+  // Server requests waiting for an answer are kept up to this many (the lowest session goes
+  // first), since nothing obliges the client to answer them.
+  static constexpr size_t MAX_SERVER_SESSIONS = 1024;
+
   // Asked before a server request is decoded; false claims (drops) it. The stream is
-  // positioned after the header.
+  // positioned after the header and is only valid during the call.
   using RequestHook = std::function<bool(SpStream& stream, int type)>;
   // Asked for every response with the protocol recorded for its session (or null); false
   // marks the result as processed.
@@ -41,7 +45,8 @@ class SpRpc {
   // Null when the manager is null or has no type named headerTypeName.
   static std::unique_ptr<SpRpc> Create(std::shared_ptr<const SpTypeManager> hostTypeManager, std::string_view headerTypeName);
 
-  // Sets the outgoing schema; the text form logs and returns false when it does not parse.
+  // Sets the outgoing schema, once before traffic starts (it is read without the lock); the
+  // text form logs and returns false when it does not parse.
   bool Attach(std::string_view schemaText);
   void Attach(std::shared_ptr<const SpTypeManager> attachTypeManager);
 

@@ -183,6 +183,16 @@ TEST_F(SpRpcTest, ServerRequestReusingASessionLeavesTheClientsPendingRequestAlon
   EXPECT_THAT(log.Errors(), ElementsAre("not contain session: 7"));
 }
 
+TEST_F(SpRpcTest, UnansweredServerRequestsAreBounded) {
+  for (int session = 1; session <= static_cast<int>(SpRpc::MAX_SERVER_SESSIONS) + 10; ++session) {
+    ASSERT_TRUE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 1, "session", session}))));
+  }
+  EXPECT_EQ(m_rpc->ServerSessionCount(), SpRpc::MAX_SERVER_SESSIONS);
+  SpLogCapture log;
+  EXPECT_EQ(m_rpc->Response(1, nullptr), nullptr);  // the oldest went first
+  EXPECT_NE(m_rpc->Response(1034, nullptr), nullptr);
+}
+
 TEST_F(SpRpcTest, UnknownRequestTagIsLoggedAndDropped) {
   SpLogCapture log;
   EXPECT_FALSE(m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"type", 9, "session", 1}))));

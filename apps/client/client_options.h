@@ -1,0 +1,25 @@
+#pragma once
+// Command line of the headless client.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/data_paths.h"
+#include "engine/platform/outcome.h"
+
+struct ClientOptions {
+  // --demo: a fresh demo folder (--demo-dir, default "build/demo") with the sample config
+  // bundle packaged in it and the sample script.
+  bool demo = false;
+  std::filesystem::path demoDir = "build/demo";
+  // --script=PATH: the game script assembly (default in demo mode: the sample).
+  std::filesystem::path script;
+  // --frames=N: frames to run at 60 per second.
+  int frames = 180;
+  engine::DataPaths paths;
+};
+
+// args after the program name. Unknown flags and bad values are errors naming the flag.
+[[nodiscard]] engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_view> args);

@@ -1,0 +1,112 @@
+#include "apps/client/headless_client.h"
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/runtime/frame_services.h"
+#include "engine/settings/settings_store.h"
+#include "framework/core/app_const.h"
+#include "framework/core/game_logger.h"
+#include "framework/core/log_cat.h"
+#include "framework/resources/bundle_mgr.h"
+#include "framework/resources/resource_manager.h"
+#include "framework/resources/resource_types.h"
+#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/timing/timer_thread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double FRAME_SECONDS = 1.0 / AppConst::GameFrameRate;
+
+// A fresh demo folder: the sample config bundle packaged where the bundle manager looks.
+bool PrepareDemo(const ClientOptions& options, std::ostream& report) {
+  std::error_code ec;
+  fs::remove_all(options.paths.writable, ec);
+  fs::create_directories(options.paths.writable, ec);
+  fs::create_directories(options.paths.builtin, ec);
+  fs::create_directories(options.paths.packaged / "res", ec);
+  fs::copy_file(SAMPLE_CONFIG_BUNDLE, options.paths.packaged / "res" / "normalcfg.bundle",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) report << "client: cannot prepare the demo folder: " << ec.message() << "\n";
+  return !ec;
+}
+
+}  // namespace
+
+int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
+  if (options.demo && !PrepareDemo(options, report)) return 1;
+  fs::path script = !options.script.empty() ? options.script : options.demo ? fs::path(SAMPLE_SCRIPT_DLL) : fs::path();
+  if (script.empty()) {
+    report << "client: no game script (give --script=PATH, or --demo)\n";
+    return 2;
+  }
+  auto scriptBytes = engine::ReadWholeFile(script);
+  if (!scriptBytes) {
+    report << "client: " << scriptBytes.Error() << "\n";
+    return 1;
+  }
+
+  // Plain messages go to the log file only; the terminal shows warnings and errors and the
+  // report. The counter is shared with the subscription, which may outlive this call.
+  auto messages = std::make_shared<std::atomic<long>>(0);
+  engine::Log::SetTerminalOutput(false);
+  engine::Log::SubscribeAnyThread([messages](const std::string& text, const std::string& stack, engine::LogType type) {
+    messages->fetch_add(1, std::memory_order_relaxed);
+    if (type == engine::LogType::Log) return;
+    std::cerr << engine::LogTypeName(type) << ": " << engine::StripRichText(text) << "\n";
+    if (type != engine::LogType::Warning && !stack.empty()) std::cerr << stack << "\n";
+  });
+
+  engine::DataPaths::SetCurrent(options.paths);
+  engine::Engine::Reset();
+  engine::InstallFrameServices();
+  RegisterResourceTypes();
+
+  // The launch order of the framework's first half.
+  GameLogger::Init();
+  LogCat::Init();
+  LogCat::Instance()->SetOpenLogCat(AppConst::DebugMode);
+  engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
+  engine::Application::SetSleepTimeout(engine::Application::SLEEP_TIMEOUT_NEVER);
+  engine::Application::SetRunInBackground(true);
+  BundleMgr::instance().PreloadAssetBundles();
+  TimerThread::instance().Init();
+  engine::SceneObject* launcher = engine::SceneObject::Create("GameLanch");
+  HotFixMgr* host = launcher->AddComponent<HotFixMgr>();
+  ResourceManager::instance().Init();
+  GameLogger::LogGreen("[GameLanch]初始化游戏框架前置部分完成");
+
+  const std::string& bytes = *scriptBytes;
+  host->LoadHotFixAssembly({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  int completedAt = -1;
+  host->EnterHotGameAsync([&] { completedAt = static_cast<int>(engine::Time::frameCount()); });
+  for (int frame = 0; frame < options.frames; ++frame) engine::Engine::Step(FRAME_SECONDS);
+  engine::Engine::Quit();
+  (void)engine::SettingsStore::Shared().Save();
+
+  report << "client: data folder " << options.paths.writable.string() << "\n";
+  report << "client: log file " << GameLogger::s_logFileSavePath << "\n";
+  bool configLoaded = BundleMgr::instance().m_normalCfgBundle != nullptr;
+  report << "client: config bundle normalcfg.bundle " << (configLoaded ? "loaded" : "MISSING")
+         << "; resource 1001 is \"" << ResourceManager::instance().Id2Uri(1001) << "\"\n";
+  report << "client: script " << script.filename().string() << " generation " << host->Generation();
+  if (completedAt >= 0) {
+    report << ", its Init completed at frame " << completedAt << "\n";
+  } else {
+    report << ", its Init did not complete\n";
+  }
+  report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
+  return configLoaded && completedAt >= 0 ? 0 : 1;
+}

@@ -1,0 +1,17 @@
+// The headless client: ./dev demo runs it with --demo.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "apps/client/client_options.h"
+#include "apps/client/headless_client.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  auto options = ParseClientOptions(args);
+  if (!options) {
+    std::cerr << "client: " << options.Error() << "\n";
+    return 2;
+  }
+  return RunHeadlessClient(*options, std::cout);
+}

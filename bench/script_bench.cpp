@@ -1,0 +1,66 @@
+// One frame forwarded to the game script through the host, beside a direct call of the same
+// managed method through the runtime's unmanaged thunk, in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+#include "engine/core/engine.h"
+#include "engine/platform/atomic_file.h"
+#include "framework/core/app_const.h"
+#include "framework/core/game_logger.h"
+#include "framework/scripthost/hot_fix_mgr.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  auto text = engine::ReadWholeFile(path);
+  if (!text) throw std::runtime_error(text.Error());
+  return {text->begin(), text->end()};
+}
+
+// The sample script, started; its per-frame log line is switched off so the calls measure
+// the crossing rather than the log.
+HotFixMgr* StartedHost() {
+  static HotFixMgr* s_host = [] {
+    AppConst::DebugMode = false;
+    engine::Engine::Reset();
+    HotFixMgr* host = HotFixMgr::Instance();
+    host->LoadHotFixAssembly(Bytes(HOTFIX_SAMPLE_DLL));
+    host->EnterHotGameAsync({});
+    for (int i = 0; i < 100 && !host->_isGameStart; ++i) engine::Engine::Step(0.02);
+    if (!host->_isGameStart) throw std::runtime_error("sample script did not start");
+    GameLogger::s_debugLogEnable = false;
+    return host;
+  }();
+  return s_host;
+}
+
+void BM_HostForwardsUpdate(benchmark::State& state) {
+  HotFixMgr* host = StartedHost();
+  for (auto _ : state) host->ForwardFrame();
+}
+BENCHMARK(BM_HostForwardsUpdate);
+
+void BM_DirectThunkUpdate(benchmark::State& state) {
+  HotFixMgr* host = StartedHost();
+  auto type = host->appdomain->FindType("HotFix_Project.GameFacade");
+  auto update = reinterpret_cast<void (*)(void**)>(type->FindMethod("Update", 0).UnmanagedThunk());
+  for (auto _ : state) {
+    void* exception = nullptr;
+    update(&exception);
+    benchmark::DoNotOptimize(exception);
+  }
+}
+BENCHMARK(BM_DirectThunkUpdate);
+
+// The whole engine frame around it, for scale.
+void BM_EngineFrameWithHost(benchmark::State& state) {
+  StartedHost();
+  for (auto _ : state) engine::Engine::Step(0.0);
+}
+BENCHMARK(BM_EngineFrameWithHost);
+
+}  // namespace
+
+BENCHMARK_MAIN();

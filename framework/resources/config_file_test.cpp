@@ -1,0 +1,177 @@
+#include "framework/resources/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/reflection_builder.h"
+#include "framework/resources/bundle_mgr.h"
+#include "framework/resources/resource_config_item.h"
+#include "framework/resources/resources_test_util.h"
+
+struct NamedRow : ConfigItem {
+  std::string name;
+  int32_t count = 0;
+  float volume = 1;
+  std::string GetKey() const override { return name; }
+};
+
+const engine::TypeInfo& Reflect(engine::TypeTag<NamedRow>) {
+  static const engine::TypeInfo& type = engine::TypeBuilder<NamedRow>("test.NamedRow")
+                                            .Field("name", &NamedRow::name)
+                                            .Field("count", &NamedRow::count)
+                                            .Field("volume", &NamedRow::volume)
+                                            .Register();
+  return type;
+}
+
+namespace {
+
+using restest::LogCapture;
+
+// Tables as text assets of a normal config bundle of their own.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = BundleMgr::instance().m_normalCfgBundle;
+    m_dir = restest::FreshDir("config_file");
+  }
+  void TearDown() override {
+    BundleMgr::instance().m_normalCfgBundle = m_saved;
+    std::filesystem::remove_all(m_dir);
+  }
+  void Tables(const std::vector<std::pair<std::string, std::string>>& tables) {
+    std::vector<std::pair<std::string, std::string>> assets;
+    for (const auto& [name, text] : tables) assets.emplace_back("Config/" + name, text);
+    restest::WriteBundle(m_dir / "normalcfg.bundle", assets);
+    BundleMgr::instance().m_normalCfgBundle = engine::AssetBundle::LoadFromFile(m_dir / "normalcfg.bundle");
+  }
+
+  std::shared_ptr<engine::AssetBundle> m_saved;
+  std::filesystem::path m_dir;
+};
+
+std::vector<std::string> Keys(const ConfigItemMap<NamedRow>& items) {
+  std::vector<std::string> keys;
+  for (const auto& entry : items) keys.push_back(entry.key);
+  return keys;
+}
+
+TEST_F(ConfigFileTest, RowsAtAnyDepthInDocumentOrder) {
+  Tables({{"t", R"(<root><!-- comment --><item name="b" count="2"/>
+      <group><item name="a" count="1" volume="0.5"/><Item name="capital"/></group><item name="c"/></root>)"}});
+  LogCapture log;
+  ConfigFile<NamedRow> file("t");
+  EXPECT_EQ(Keys(file.GetAllItems()), (std::vector<std::string>{"b", "a", "c"}));
+  ASSERT_NE(file.GetItem("a"), nullptr);
+  EXPECT_EQ(file.GetItem("a")->count, 1);
+  EXPECT_EQ(file.GetItem("a")->volume, 0.5f);
+  EXPECT_EQ(file.GetItem("c")->volume, 1.0f);
+  EXPECT_EQ(file.GetItem("capital"), nullptr);
+  EXPECT_EQ(file.GetItem("absent"), nullptr);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(ConfigFileTest, BadDataIsLoggedAndTheRestLoads) {
+  struct Case {
+    std::string name;
+    std::string table;  // empty: the asset is absent
+    std::vector<std::string> keys;
+    std::vector<std::string> errors;
+  };
+  const std::string FAILED = "Init Config File Error filePath = t";
+  const Case cases[] = {
+      {"duplicate key keeps the first",
+       R"(<r><item name="a" count="1"/><item name="a" count="2"/><item name="b"/></r>)",
+       {"a", "b"},
+       {"cfg has contains the same key,key:a"}},
+      {"malformed numbers fail their rows, which are still stored",
+       R"(<r><item name="a" count="12a" volume="2"/><item name="b" count="3"/><item name="c" volume="x"/></r>)",
+       {"a", "b", "c"},
+       {"InitFile error format error for field count, value is 12a, error message = '12a' is not a decimal integer"
+        "format error for field volume, value is x, error message = 'x' is not a decimal number",
+        FAILED}},
+      {"out of range is a format error",
+       R"(<r><item name="a" count="2147483648"/></r>)",
+       {"a"},
+       {"InitFile error format error for field count, value is 2147483648, error message = '2147483648' is outside "
+        "the range of Int32 (-2147483648 to 2147483647)",
+        FAILED}},
+      {"a row without its key is skipped",
+       R"(<r><item count="1"/><item name="b"/><item name=""/></r>)",
+       {"b"},
+       {"cfg item has no key, skipped,file:t,row:1", "cfg item has no key, skipped,file:t,row:3"}},
+      {"no item elements",
+       R"(<r><Item name="a"/></r>)",
+       {},
+       {"Cannot find Elements item, file name = ", FAILED}},
+      {"malformed document",
+       R"(<r><item name="a"></r>)",
+       {},
+       {"get xml cfg error, exp:  t: ", "Read Cfg Error, null == doc, path: t", FAILED}},
+      {"missing table",
+       "",
+       {},
+       {"getXMLFromAssetBundle textAsset == null", "Read Cfg Error, null == doc, path: t", FAILED}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.table.empty()) {
+      Tables({{"other", "<r/>"}});
+    } else {
+      Tables({{"t", c.table}});
+    }
+    LogCapture log;
+    ConfigFile<NamedRow> file("t");
+    EXPECT_EQ(Keys(file.GetAllItems()), c.keys);
+    std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), c.errors.size()) << (errors.empty() ? "" : errors.front());
+    for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i].rfind(c.errors[i], 0), 0u) << errors[i];
+  }
+}
+
+TEST_F(ConfigFileTest, RowsKeepFieldsSetBeforeTheirFirstBadAttribute) {
+  Tables({{"t", R"(<r><item name="a" count="12a" volume="2"/></r>)"}});
+  LogCapture log;
+  ConfigFile<NamedRow> file("t");
+  ASSERT_NE(file.GetItem("a"), nullptr);
+  EXPECT_EQ(file.GetItem("a")->count, 0);
+  EXPECT_EQ(file.GetItem("a")->volume, 1.0f);
+}
+
+TEST_F(ConfigFileTest, WithoutTheConfigBundle) {
+  BundleMgr::instance().m_normalCfgBundle = nullptr;
+  LogCapture log;
+  ConfigFile<NamedRow> file("t");
+  EXPECT_TRUE(file.GetAllItems().empty());
+  EXPECT_EQ(log.Errors(), (std::vector<std::string>{"getXMLFromAssetBundle assetBundle == null",
+                                                    "Read Cfg Error, null == doc, path: t",
+                                                    "Init Config File Error filePath = t"}));
+}
+
+TEST_F(ConfigFileTest, InitFileAddsToTheRowsAlreadyLoaded) {
+  Tables({{"t", R"(<r><item name="a"/></r>)"}});
+  ConfigFile<NamedRow> file("t");
+  auto more = engine::XmlDocument::Parse(R"(<r><item name="b"/><item name="a" count="9"/></r>)");
+  ASSERT_TRUE(more.Ok());
+  LogCapture log;
+  EXPECT_TRUE(file.InitFile(*more));
+  EXPECT_EQ(Keys(file.GetAllItems()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(file.GetItem("a")->count, 0);
+  EXPECT_EQ(log.Count("cfg has contains the same key,key:a"), 1);
+}
+
+TEST_F(ConfigFileTest, ResourceRowsNeedAnIdAndAPath) {
+  Tables({{"resources", R"(<r><item id="1" editorPath="Sound/boom.wav" desc="boom"/>
+      <item editorPath="Sound/noid.wav"/><item id="3"/><item id="0" editorPath="Zero/zero.png"/>
+      <item id="1" editorPath="Sound/dup.wav"/></r>)"}});
+  LogCapture log;
+  ConfigFile<ResourceConfigItem> file("resources");
+  std::vector<std::string> keys;
+  for (const auto& entry : file.GetAllItems()) keys.push_back(entry.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(file.GetItem("1")->ToString(), "id = 1,path = Sound/boom.wav,description = boom");
+  EXPECT_EQ(log.Errors(), (std::vector<std::string>{"cfg item has no key, skipped,file:resources,row:2",
+                                                    "cfg item has no key, skipped,file:resources,row:3",
+                                                    "cfg has contains the same key,key:1"}));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "framework/resources/object_parser.h"
+
+#include <unordered_map>
+
+#include "engine/platform/format.h"
+
+namespace {
+
+template <class T>
+ObjectParser::StringConverter NumberConverter() {
+  return ObjectParser::MakeConverter<T>([](std::string_view text) { return ObjectParser::GetConvert<T>(text); });
+}
+
+engine::Outcome<engine::Value> ConvertText(std::optional<std::string_view> text) {
+  return engine::Value(std::string(text.value_or(std::string_view())));
+}
+
+}  // namespace
+
+const std::vector<std::pair<engine::ValueKind, ObjectParser::StringConverter>>& ObjectParser::_predefinedConverters() {
+  using engine::ValueKind;
+  static const std::vector<std::pair<ValueKind, StringConverter>> converters = {
+      {ValueKind::Int64, NumberConverter<int64_t>()},   {ValueKind::UInt64, NumberConverter<uint64_t>()},
+      {ValueKind::Int32, NumberConverter<int32_t>()},   {ValueKind::UInt32, NumberConverter<uint32_t>()},
+      {ValueKind::Int16, NumberConverter<int16_t>()},   {ValueKind::UInt16, NumberConverter<uint16_t>()},
+      {ValueKind::UInt8, NumberConverter<uint8_t>()},   {ValueKind::Int8, NumberConverter<int8_t>()},
+      {ValueKind::Float, NumberConverter<float>()},     {ValueKind::Double, NumberConverter<double>()},
+      {ValueKind::String, ConvertText},
+  };
+  return converters;
+}
+
+const ObjectParser::StringConverter* ObjectParser::ConverterFor(engine::ValueKind kind) {
+  for (const auto& [k, converter] : _predefinedConverters())
+    if (k == kind) return &converter;
+  return nullptr;
+}
+
+namespace {
+
+// An enumeration member by exact name, else by decimal 32-bit value; nullptr when neither.
+const engine::EnumEntry* FindEnumMember(const engine::TypeInfo& enumType, std::string_view text) {
+  if (const engine::EnumEntry* byName = enumType.FindEnumEntry(text)) return byName;
+  engine::Outcome<int32_t> number = ParseIntegerText<int32_t>(text);
+  return number ? enumType.FindEnumEntry(static_cast<int64_t>(*number)) : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// How one attribute name is applied to one type, resolved once per type: tables have
+// thousands of rows of a handful of fields.
+struct FieldSlot {
+  std::string name;
+  const engine::Member* member;
+  const ObjectParser::StringConverter* converter;  // null for an enumeration
+  const engine::TypeInfo* enumType;                // null unless an enumeration
+};
+
+const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
+  thread_local const engine::TypeInfo* s_lastType = nullptr;
+  thread_local const std::vector<FieldSlot>* s_lastSlots = nullptr;
+  if (s_lastType == &type) return *s_lastSlots;
+  thread_local std::unordered_map<const engine::TypeInfo*, std::vector<FieldSlot>> s_slots;
+  auto [it, added] = s_slots.try_emplace(&type);
+  if (added) {
+    // Own members shadow inherited ones of the same name, as FindMember has it.
+    for (const engine::Member* member : type.AllMembers()) {
+      const engine::Member* visible = type.FindMember(member->Name());
+      if (visible != member || member->Kind() != engine::MemberKind::Field || !member->CanWrite()) continue;
+      engine::ValueKind kind = member->Type().kind;
+      const ObjectParser::StringConverter* converter = ObjectParser::ConverterFor(kind);
+      const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
+      if (converter != nullptr || enumType != nullptr) it->second.push_back({member->Name(), member, converter, enumType});
+    }
+  }
+  s_lastType = &type;
+  s_lastSlots = &it->second;
+  return it->second;
+}
+
+const FieldSlot* FindSlot(const std::vector<FieldSlot>& slots, std::string_view name) {
+  for (const FieldSlot& slot : slots)
+    if (slot.name == name) return &slot;
+  return nullptr;
+}
+
+}  // namespace
+
+ObjectParser::Result ObjectParser::Parse(const engine::XmlElement& element, void* target, const engine::TypeInfo& type) {
+  const engine::Instance instance{target, &type};
+  const std::vector<FieldSlot>& slots = SlotsOf(type);
+  for (pugi::xml_attribute attribute = element.Native().first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const FieldSlot* slot = FindSlot(slots, attribute.name());
+    if (slot == nullptr) continue;
+    std::string_view text = attribute.value();
+    void* owner = instance.As(slot->member->DeclaringType());
+    if (slot->converter != nullptr) {
+      engine::Outcome<engine::Value> value = (*slot->converter)(text);
+      if (!value) {
+        s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name(),
+                                     text, value.Error());
+        return Result::FormatError;
+      }
+      // The value already has the field's kind, so the registry's own conversion cannot fail.
+      (void)slot->member->Set(owner, *value);
+    } else if (!text.empty()) {
+      if (const engine::EnumEntry* entry = FindEnumMember(*slot->enumType, text))
+        (void)slot->member->Set(owner, engine::Value(engine::EnumValue{slot->enumType, entry->value}));
+    }
+  }
+  return Result::OK;
+}
+
+template <class T>
+engine::Outcome<T> ObjectParser::GetConvert(size_t index, std::span<const std::string> values) {
+  if (index >= values.size()) return T{};
+  return GetConvert<T>(std::optional<std::string_view>(values[index]));
+}
+
+template engine::Outcome<int64_t> ObjectParser::GetConvert<int64_t>(size_t, std::span<const std::string>);
+template engine::Outcome<uint64_t> ObjectParser::GetConvert<uint64_t>(size_t, std::span<const std::string>);
+template engine::Outcome<int32_t> ObjectParser::GetConvert<int32_t>(size_t, std::span<const std::string>);
+template engine::Outcome<uint32_t> ObjectParser::GetConvert<uint32_t>(size_t, std::span<const std::string>);
+template engine::Outcome<int16_t> ObjectParser::GetConvert<int16_t>(size_t, std::span<const std::string>);
+template engine::Outcome<uint16_t> ObjectParser::GetConvert<uint16_t>(size_t, std::span<const std::string>);
+template engine::Outcome<uint8_t> ObjectParser::GetConvert<uint8_t>(size_t, std::span<const std::string>);
+template engine::Outcome<int8_t> ObjectParser::GetConvert<int8_t>(size_t, std::span<const std::string>);
+template engine::Outcome<float> ObjectParser::GetConvert<float>(size_t, std::span<const std::string>);
+template engine::Outcome<double> ObjectParser::GetConvert<double>(size_t, std::span<const std::string>);
+template engine::Outcome<std::string> ObjectParser::GetConvert<std::string>(size_t, std::span<const std::string>);

@@ -1,0 +1,37 @@
+#include "framework/resources/resource_config_item.h"
+
+#include "engine/core/reflection_builder.h"
+#include "engine/platform/format.h"
+
+std::string ResourceConfigItem::GetKey() const {
+  if (!m_hasId || editorPath.empty()) return {};
+  return std::to_string(id);
+}
+
+void ResourceConfigItem::OnItemParsed() { name = NameOf(editorPath); }
+
+bool ResourceConfigItem::Parse(const engine::XmlElement& element) {
+  // A missing id would read as 0 and silently take the key of a real resource 0.
+  m_hasId = element.Attribute("id").has_value();
+  return ConfigItem::Parse(element);
+}
+
+std::string ResourceConfigItem::ToString() const {
+  return engine::Format("id = {0},path = {1},description = {2}", id, editorPath, desc);
+}
+
+std::string ResourceConfigItem::NameOf(std::string_view editorPath) {
+  std::string_view file = editorPath.substr(editorPath.find_last_of('/') + 1);
+  if (size_t dot = file.find_last_of('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+  return std::string(file);
+}
+
+const engine::TypeInfo& Reflect(engine::TypeTag<ResourceConfigItem>) {
+  static const engine::TypeInfo& type = engine::TypeBuilder<ResourceConfigItem>("ResourceConfigItem")
+                                            .Field("id", &ResourceConfigItem::id)
+                                            .Field("editorPath", &ResourceConfigItem::editorPath)
+                                            .Field("desc", &ResourceConfigItem::desc)
+                                            .Field("name", &ResourceConfigItem::name)
+                                            .Register();
+  return type;
+}

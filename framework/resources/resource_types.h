@@ -1,0 +1,5 @@
+#pragma once
+// Registers the resource layer's types that data names by text (templates carry
+// "PrefabBinder" components); the program calls it once at start.
+
+void RegisterResourceTypes();

@@ -1,0 +1,26 @@
+#pragma once
+// Sends named events, with arguments, to the script's "HotFix_Project.EventHandler" static
+// methods (looked up by name and argument count; a missing one does nothing). A script
+// exception propagates as std::runtime_error with the script's stack. Main thread.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/script/script_type.h"
+#include "framework/core/scene_singleton.h"
+
+class HotFixCallEvent : public SceneSingleton<HotFixCallEvent> {
+ public:
+  static constexpr const char* bindClass = "HotFix_Project.EventHandler";
+  engine::script::ScriptType classType;
+  // Created at creation; the events are static and do not use it.
+  engine::script::ManagedObject instance;
+  // The method last looked up.
+  engine::script::ScriptMethod onClick;
+
+  void CallEvent(std::string_view eventName, std::span<const engine::script::Value> p);
+
+ protected:
+  void Awake() override;
+};

@@ -1,0 +1,43 @@
+#include "framework/scripthost/hot_fix_mona_behavuir_adapter.h"
+
+#include <stdexcept>
+
+#include "engine/core/scene.h"
+#include "engine/log/log.h"
+#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_values.h"
+
+void HotFixMonaBehavuirAdapter::Awake() {
+  HotFixMgr* host = HotFixMgr::Instance();
+  if (host->appdomain == nullptr || !host->HasScript()) {
+    throw std::logic_error("script class '" + bindClass + "' requested before the script was loaded");
+  }
+  auto type = host->appdomain->FindType(bindClass);
+  if (!type) throw std::runtime_error(type.Error());
+  classType = *type;
+  engine::script::CallResult created = classType.New();
+  if (!created) {
+    engine::Log::Error("Load Class Failed " + bindClass);
+    throw std::runtime_error(created.Error()->Text());
+  }
+  instance = std::get<engine::script::ManagedObject>(created.GetValue());
+  engine::script::ScriptMethod awake = classType.FindMethod("Awake", 0);
+  updata_method = classType.FindMethod("Update", 0);
+  fixedUpdata_method = classType.FindMethod("FixedUpdate", 0);
+  start_method = classType.FindMethod("Start", 0);
+  onDestory_method = classType.FindMethod("OnDestory", 0);
+  CallOnInstance(awake);
+}
+
+void HotFixMonaBehavuirAdapter::Start() { CallOnInstance(start_method); }
+void HotFixMonaBehavuirAdapter::Update() { CallOnInstance(updata_method); }
+void HotFixMonaBehavuirAdapter::FixedUpdate() { CallOnInstance(fixedUpdata_method); }
+void HotFixMonaBehavuirAdapter::OnDestroy() { CallOnInstance(onDestory_method); }
+
+void HotFixMonaBehavuirAdapter::Destoy() { engine::Destroy(GetSceneObject()); }
+
+void HotFixMonaBehavuirAdapter::CallOnInstance(const engine::script::ScriptMethod& method) {
+  if (!instance) throw std::logic_error("no script instance of '" + bindClass + "'");
+  if (!method) return;
+  ValueOrThrow(method.Invoke(instance, {}));
+}

@@ -1,0 +1,36 @@
+#include "framework/scripthost/script_objects.h"
+
+#include <stdexcept>
+
+std::unordered_map<int, engine::Ref<engine::Object>>& ScriptObjects::Table() {
+  static auto* s_table = new std::unordered_map<int, engine::Ref<engine::Object>>();
+  return *s_table;
+}
+
+int ScriptObjects::Register(engine::Object* obj) {
+  if (obj == nullptr) return 0;
+  auto& table = Table();
+  // Dead entries go when the table doubles, so it stays proportional to the live objects.
+  static size_t s_purgeAt = 1024;
+  if (table.size() >= s_purgeAt) {
+    std::erase_if(table, [](const auto& entry) { return entry.second == nullptr; });
+    s_purgeAt = std::max<size_t>(1024, table.size() * 2);
+  }
+  table.emplace(obj->InstanceId(), engine::Ref<engine::Object>(obj));
+  return obj->InstanceId();
+}
+
+engine::Object* ScriptObjects::Find(int id) {
+  auto& table = Table();
+  auto it = table.find(id);
+  engine::Object* obj = it == table.end() ? nullptr : it->second.Get();
+  if (obj == nullptr) {
+    if (it != table.end()) table.erase(it);
+    throw engine::script::DeadObjectError("engine object " + std::to_string(id) + " has been destroyed");
+  }
+  return obj;
+}
+
+void ScriptObjects::ThrowWrongType(int id, const char* typeName) {
+  throw std::invalid_argument("engine object " + std::to_string(id) + " is not a " + typeName);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Engine objects handed to the script cross as instance ids. Each id is looked up here on
+// every use, through a Ref, so a destroyed object raises an error instead of being touched.
+// Main thread only.
+
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/script/internal_call.h"
+
+class ScriptObjects {
+ public:
+  // The id the script sees for obj (0 for null); obj stays findable while it lives.
+  static int Register(engine::Object* obj);
+
+  // The live object behind id, as T. A destroyed or unknown id throws
+  // engine::script::DeadObjectError; an object of another type std::invalid_argument.
+  template <class T>
+  static T* Get(int id) {
+    engine::Object* obj = Find(id);
+    auto* typed = dynamic_cast<T*>(obj);
+    if (typed == nullptr) ThrowWrongType(id, typeid(T).name());
+    return typed;
+  }
+
+  // Null for 0; otherwise as Get.
+  static engine::Object* FindOrNull(int id) { return id == 0 ? nullptr : Find(id); }
+
+ private:
+  static engine::Object* Find(int id);
+  [[noreturn]] static void ThrowWrongType(int id, const char* typeName);
+  static std::unordered_map<int, engine::Ref<engine::Object>>& Table();
+};

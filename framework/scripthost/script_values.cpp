@@ -1,0 +1,33 @@
+#include "framework/scripthost/script_values.h"
+
+#include <stdexcept>
+
+#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_objects.h"
+
+using engine::script::Value;
+
+Value ToScriptSceneObject(engine::SceneObject* obj) {
+  if (obj == nullptr) return std::monostate{};
+  HotFixMgr* host = HotFixMgr::Instance();
+  if (host->appdomain == nullptr) throw std::logic_error("no script domain for scene object '" + obj->Name() + "'");
+  const Value args[] = {ScriptObjects::Register(obj)};
+  return ValueOrThrow(host->appdomain->InvokeStatic("Ondrel.Engine.SceneObject", "Wrap", args));
+}
+
+Value ValueOrThrow(const engine::script::CallResult& result) {
+  if (!result) throw std::runtime_error(result.Error()->Text());
+  return result.GetValue();
+}
+
+void BindScriptClass(const char* fullName, engine::script::ScriptType& classType,
+                     engine::script::ManagedObject& instance) {
+  HotFixMgr* host = HotFixMgr::Instance();
+  if (host->appdomain == nullptr || !host->HasScript()) {
+    throw std::logic_error(std::string(fullName) + " requested before the script was loaded");
+  }
+  auto type = host->appdomain->FindType(fullName);
+  if (!type) throw std::runtime_error(type.Error());
+  classType = *type;
+  instance = std::get<engine::script::ManagedObject>(ValueOrThrow(classType.New()));
+}

@@ -1,0 +1,31 @@
+using System.Runtime.CompilerServices;
+
+namespace Ondrel.Engine
+{
+    // A scene object: the engine's node that carries a transform and components.
+    public sealed class SceneObject : Object
+    {
+        internal SceneObject(int id) : base(id) { }
+
+        public static SceneObject Create(string name) { return Wrap(CreateNative(name)); }
+        // By name or "Root/Child/Name" path; null when there is none.
+        public static SceneObject Find(string nameOrPath) { return Wrap(FindNative(nameOrPath)); }
+
+        public Transform transform { get { return new Transform(GetTransform(m_id)); } }
+        public bool activeSelf { get { return GetActive(m_id); } }
+        public void SetActive(bool value) { SetActiveNative(m_id, value); }
+
+        internal static SceneObject Wrap(int id) { return id == 0 ? null : new SceneObject(id); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int CreateNative(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int FindNative(string nameOrPath);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int GetTransform(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool GetActive(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void SetActiveNative(int id, bool value);
+    }
+}

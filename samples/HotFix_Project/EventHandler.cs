@@ -1,0 +1,18 @@
+using Ondrel.Engine;
+
+namespace HotFix_Project
+{
+    // Events the framework sends to the script by name.
+    public class EventHandler
+    {
+        public static void CallClickEvent(SceneObject clicked)
+        {
+            GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID());
+        }
+        public static void CallTaskEvent(string parm)
+        {
+            if (string.IsNullOrEmpty(parm)) GameLogger.LogError("[EventHandler]empty task");
+            else GameLogger.Log("[EventHandler]task " + parm);
+        }
+    }
+}

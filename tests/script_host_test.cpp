@@ -1,0 +1,143 @@
+// The script host on the real runtime with the sample game script loaded from bytes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "tests/script_host_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using engine::LogType;
+using engine::script::Value;
+
+TEST_F(ScriptHostTest, FacadeIsForwardedOnlyAfterOnCompleteHotFix) {
+  LoadSample();
+  EXPECT_EQ(Count("[HotFixMgr]加载热更脚本成功！"), 1);
+  Frame();
+  m_host->EnterHotGameAsync([this] { ++m_completions; });
+  EXPECT_EQ(Count("[GameFacade]Init generation 1"), 1);
+  // Init's work runs across frames in a script routine; no Update meanwhile.
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FALSE(m_host->_isGameStart);
+  EXPECT_EQ(Count("[GameFacade]Update"), 0);
+  for (int i = 0; i < 100 && !m_host->_isGameStart; ++i) Frame();
+  ASSERT_TRUE(m_host->_isGameStart);
+  EXPECT_EQ(m_completions, 1);
+  int complete = IndexOf("[GameFacade]Init complete");
+  ASSERT_GE(complete, 0);
+  EXPECT_GT(IndexOf("[GameFacade]Update 1"), complete);
+  Frame();
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
+  // The facade has no FixedUpdate: the physics steps above forwarded nothing and failed nothing.
+  EXPECT_EQ(Count("MissingMember"), 0);
+  // The script moved its player through the engine binding.
+  auto position = CallScript("HotFix_Project.GameFacade", "PlayerPosition");
+  ASSERT_TRUE(position.Ok()) << position.Error()->Text();
+  EXPECT_EQ(std::get<std::string>(position.GetValue()), "(1.00, 2.00, 3.00)");
+  EXPECT_EQ(engine::SceneObject::Find("Player")->GetTransform()->Position().z, 3.0f);
+}
+
+TEST_F(ScriptHostTest, FocusPauseAndQuitReachTheScriptThenForwardingStops) {
+  LoadSample();
+  StartGame();
+  engine::Engine::SetApplicationFocus(false);
+  engine::Engine::SetApplicationFocus(true);
+  engine::Engine::SetApplicationPause(true);
+  engine::Engine::SetApplicationPause(false);
+  int focusLost = IndexOf("[GameFacade]OnApplicationFocus False");
+  ASSERT_GE(focusLost, 0);
+  EXPECT_GT(IndexOf("[GameFacade]OnApplicationFocus True"), focusLost);
+  EXPECT_EQ(Count("[GameFacade]OnApplicationPause True"), 1);
+  EXPECT_EQ(Count("[GameFacade]OnApplicationPause False"), 1);
+  engine::Engine::Quit();
+  EXPECT_EQ(Count("[GameFacade]OnApplicationQuit after 1 updates"), 1);
+  EXPECT_FALSE(m_host->_isGameStart);
+  Frame();
+  engine::DestroyImmediate(m_host->GetSceneObject());
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 0);
+  EXPECT_EQ(Count("[GameFacade]OnDestroy"), 0);
+}
+
+TEST_F(ScriptHostTest, ScriptExceptionInUpdateIsLoggedWithItsStackAndTheNextFrameRuns) {
+  LoadSample();
+  StartGame();
+  ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {true}).Ok());
+  Frame();
+  Frame();
+  const Line* failure = Find("player stumbled in frame 2");
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->type, LogType::Exception);
+  EXPECT_THAT(failure->text, HasSubstr("System.InvalidOperationException"));
+  EXPECT_THAT(failure->text, HasSubstr("HotFix_Project.Player.Stumble"));
+  EXPECT_THAT(failure->text, HasSubstr("GameFacade.cs:"));
+  EXPECT_EQ(Count("player stumbled in frame 3"), 1);
+  ASSERT_TRUE(CallScript("HotFix_Project.GameFacade", "SetFailInUpdate", {false}).Ok());
+  Frame();
+  EXPECT_EQ(Count("[GameFacade]Update 4"), 1);
+}
+
+TEST_F(ScriptHostTest, ScriptErrorsCarryTheScriptStack) {
+  LoadSample();
+  ASSERT_TRUE(CallScript("HotFix_Project.EventHandler", "CallTaskEvent", {std::string("")}).Ok());
+  const Line* error = Find("[EventHandler]empty task\n");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->type, LogType::Error);
+  EXPECT_THAT(error->text, HasSubstr("HotFix_Project.EventHandler.CallTaskEvent"));
+}
+
+TEST_F(ScriptHostTest, DestroyedEngineObjectsRaiseInTheScript) {
+  LoadSample();
+  StartGame();
+  engine::DestroyImmediate(engine::SceneObject::Find("Player"));
+  auto position = CallScript("HotFix_Project.GameFacade", "PlayerPosition");
+  ASSERT_FALSE(position.Ok());
+  EXPECT_EQ(position.Error()->exceptionType, "System.ObjectDisposedException");
+  EXPECT_THAT(position.Error()->message, HasSubstr("has been destroyed"));
+}
+
+TEST_F(ScriptHostTest, SecondGenerationReplacesTheFirstInANewDomain) {
+  LoadSample();
+  StartGame();
+  Frame();
+  EXPECT_EQ(Count("[GameFacade]Update 2"), 1);
+  engine::script::Domain* first = m_host->appdomain.get();
+
+  LoadSample(HOTFIX_SAMPLE_GEN2_DLL);
+  EXPECT_EQ(m_host->Generation(), 2);
+  EXPECT_NE(m_host->appdomain.get(), first);
+  // Forwarding waits for the new script's own completion.
+  EXPECT_FALSE(m_host->_isGameStart);
+  m_lines.clear();
+  Frame();
+  EXPECT_EQ(Count("[GameFacade]Update"), 0);
+  StartGame();
+  EXPECT_EQ(Count("[GameFacade]Init generation 2"), 1);
+  // Fresh statics: the new generation counts its own updates from one.
+  EXPECT_EQ(Count("[GameFacade]Update 1"), 1);
+  EXPECT_EQ(Count("[GameFacade]Update 3"), 0);
+}
+
+TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{"empty", {}}, {"not an assembly", std::vector<uint8_t>(256, 0x5a)}};
+  for (const Case& c : cases) {
+    m_lines.clear();
+    m_host->LoadHotFixAssembly(c.bytes);
+    EXPECT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1) << c.name;
+    EXPECT_FALSE(m_host->HasScript()) << c.name;
+  }
+  m_host->EnterHotGameAsync([this] { ++m_completions; });
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(m_completions, 0);
+  // A good load after failed ones still works.
+  LoadSample();
+  StartGame();
+}
+
+}  // namespace
