@@ -19,27 +19,29 @@ bool IsNamed(const pugi::xml_node& node, std::string_view tag) {
   return node.type() == pugi::node_element && std::string_view(node.name()) == tag;
 }
 
-// Calls visit for every node below root in document order; iterative, so deep documents
-// cannot exhaust the stack. visit returns false to stop.
-template <class Visit>
-void WalkBelow(const pugi::xml_node& root, Visit&& visit) {
-  pugi::xml_node current = root.first_child();
-  while (current && current != root) {
-    if (!visit(current)) return;
-    if (current.first_child()) {
-      current = current.first_child();
-      continue;
-    }
-    while (current != root && !current.next_sibling()) current = current.parent();
-    if (current != root) current = current.next_sibling();
+// Every element below root with the tag, in document order. pugixml's own walk is iterative,
+// so deep documents cannot exhaust the stack, and it runs inside the library: a walk made of
+// its node calls costs several calls per node.
+class TagCollector : public pugi::xml_tree_walker {
+ public:
+  TagCollector(std::string_view tag, std::vector<XmlElement>& out) : m_tag(tag), m_out(out) {}
+
+  bool for_each(pugi::xml_node& node) override {
+    // Names first: text nodes have the empty name, and most elements are not the tag.
+    if (std::strcmp(node.name(), m_tag.c_str()) == 0 && node.type() == pugi::node_element) m_out.emplace_back(node);
+    return true;
   }
-}
+
+ private:
+  std::string m_tag;
+  std::vector<XmlElement>& m_out;
+};
 
 void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
-  WalkBelow(node, [&](const pugi::xml_node& current) {
-    if (IsNamed(current, tag)) out.emplace_back(current);
-    return true;
-  });
+  // A tag with a NUL in it names no element; strcmp would see only its first part.
+  if (tag.find('\0') != std::string_view::npos) return;
+  TagCollector collector(tag, out);
+  pugi::xml_node(node).traverse(collector);
 }
 
 }  // namespace
