@@ -89,6 +89,22 @@ Status Member::Set(void* instance, const Value& value) const {
   return {};
 }
 
+void Member::SetExact(void* instance, const Value& value) const {
+  if (!m_set) throw std::logic_error("reflection: " + Qualified(*m_declaring, m_name) + " is read-only");
+  if (value.Kind() != m_type.kind)
+    throw std::logic_error("reflection: " + Qualified(*m_declaring, m_name) + " is " + m_type.Name() + ", given " +
+                           ValueKindName(value.Kind()));
+  m_set(instance, value);
+}
+
+void Member::SetText(void* instance, std::string_view text) const {
+  if (!m_setText) {
+    if (!m_set) throw std::logic_error("reflection: " + Qualified(*m_declaring, m_name) + " is read-only");
+    throw std::logic_error("reflection: " + Qualified(*m_declaring, m_name) + " is " + m_type.Name() + ", not String");
+  }
+  m_setText(instance, text);
+}
+
 Outcome<Value> Method::Invoke(void* instance, std::span<const Value> args) const {
   if (args.size() != m_parameters.size())
     return Failure{Qualified(*m_declaring, m_name) + ": takes " + std::to_string(m_parameters.size()) +

@@ -81,6 +81,14 @@ class Member {
   // name the type and member.
   Status Set(void* instance, const Value& value) const;
 
+  // The fast path for loaders that already made a value of exactly Type().kind: no
+  // conversion and no error text. Throws std::logic_error for another kind or a read-only
+  // member; an exception from the setter propagates.
+  void SetExact(void* instance, const Value& value) const;
+  // String members: assigns the text itself, without building a Value. Throws
+  // std::logic_error for another kind or a read-only member.
+  void SetText(void* instance, std::string_view text) const;
+
  private:
   template <class>
   friend class TypeBuilder;
@@ -93,6 +101,7 @@ class Member {
   const TypeInfo* m_declaring = nullptr;
   std::function<Value(const void*)> m_get;
   std::function<void(void*, const Value&)> m_set;  // given a value already of m_type's kind
+  std::function<void(void*, std::string_view)> m_setText;  // String members only
   std::function<float(const void*)> m_getFloat;
   std::function<void(void*, float)> m_setFloat;
 };

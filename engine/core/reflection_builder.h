@@ -187,6 +187,8 @@ class TypeBuilder {
     m.m_get = [field](const void* p) { return ValueTraits<V>::ToValue(static_cast<const T*>(p)->*field); };
     if constexpr (!std::is_const_v<F>) {
       m.m_set = [field](void* p, const Value& v) { static_cast<T*>(p)->*field = ValueTraits<V>::FromValue(v); };
+      if constexpr (std::is_same_v<V, std::string>)
+        m.m_setText = [field](void* p, std::string_view text) { (static_cast<T*>(p)->*field).assign(text); };
     }
     if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
       m.m_getFloat = [field](const void* p) { return static_cast<float>(static_cast<const T*>(p)->*field); };
@@ -262,6 +264,8 @@ class TypeBuilder {
       m.m_set = [setter](void* p, const Value& v) {
         std::invoke(setter, *static_cast<T*>(p), ValueTraits<V>::FromValue(v));
       };
+      if constexpr (std::is_same_v<V, std::string>)
+        m.m_setText = [setter](void* p, std::string_view text) { std::invoke(setter, *static_cast<T*>(p), V(text)); };
     }
     if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
       m.m_getFloat = [getter](const void* p) {

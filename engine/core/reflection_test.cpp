@@ -398,6 +398,51 @@ TEST_F(Fixture, FloatAccessorIsResolvedOnceAndReused) {
   EXPECT_EQ(engine::ResolveFloat(special, "m_Alpha").Error(), "unknown member 'm_Alpha' on type test.SpecialWidget");
 }
 
+struct Caption {
+  std::string text;
+  std::string Shown() const { return m_shown; }
+  void Show(std::string shown) { m_shown = "[" + shown + "]"; }
+
+ private:
+  std::string m_shown;
+};
+
+const TypeInfo& Reflect(TypeTag<Caption>) {
+  static const TypeInfo& type = TypeBuilder<Caption>("test.Caption")
+                                    .Field("text", &Caption::text)
+                                    .Property("Shown", &Caption::Shown, &Caption::Show)
+                                    .Register();
+  return type;
+}
+
+// The loader fast path: no conversion, so a value of another kind is a programming error
+// rather than a converted write.
+TEST_F(Fixture, ExactAndTextSettersSkipConversionButRefuseMisuse) {
+  const TypeInfo& caption = engine::TypeOf<Caption>();
+  Caption c;
+  caption.FindMember("text")->SetText(&c, "first");
+  caption.FindMember("text")->SetText(&c, std::string_view("second, longer than any small string", 6));
+  caption.FindMember("Shown")->SetText(&c, "hi");
+  EXPECT_EQ(c.text, "second");
+  EXPECT_EQ(c.Shown(), "[hi]");
+
+  SpecialWidget w;
+  const TypeInfo& special = engine::TypeOf<SpecialWidget>();
+  void* asWidget = special.CastTo(&w, engine::TypeOf<Widget>());
+  special.FindMember("precise")->SetExact(asWidget, Value(0.25));
+  special.FindMember("Speed")->SetExact(asWidget, Value(3.0f));
+  special.FindMember("label")->SetExact(asWidget, Value("text"));
+  EXPECT_EQ(w.precise, 0.25);
+  EXPECT_EQ(w.Speed(), 3.0f);
+  EXPECT_EQ(w.label, "text");
+
+  EXPECT_THROW(special.FindMember("count")->SetExact(&w, Value(int64_t{2})), std::logic_error);  // Int64 into Int32
+  EXPECT_THROW(special.FindMember("fixed")->SetExact(asWidget, Value(1)), std::logic_error);      // read-only
+  EXPECT_THROW(special.FindMember("count")->SetText(&w, "2"), std::logic_error);                 // not String
+  EXPECT_THROW(special.FindMember("Title")->SetText(asWidget, "x"), std::logic_error);           // read-only
+  EXPECT_EQ(w.count, 0);
+}
+
 TEST_F(Fixture, RecordValuesAreDeepCopies) {
   Stats original{2, 0.1f, {"x"}};
   Value a = engine::RecordValue(engine::TypeOf<Stats>(), &original);

@@ -4,6 +4,7 @@
 #include "engine/platform/text_position.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,27 +19,29 @@ bool IsNamed(const pugi::xml_node& node, std::string_view tag) {
   return node.type() == pugi::node_element && std::string_view(node.name()) == tag;
 }
 
-// Calls visit for every node below root in document order; iterative, so deep documents
-// cannot exhaust the stack. visit returns false to stop.
-template <class Visit>
-void WalkBelow(const pugi::xml_node& root, Visit&& visit) {
-  pugi::xml_node current = root.first_child();
-  while (current && current != root) {
-    if (!visit(current)) return;
-    if (current.first_child()) {
-      current = current.first_child();
-      continue;
-    }
-    while (current != root && !current.next_sibling()) current = current.parent();
-    if (current != root) current = current.next_sibling();
+// Every element below root with the tag, in document order. pugixml's own walk is iterative,
+// so deep documents cannot exhaust the stack, and it runs inside the library: a walk made of
+// its node calls costs several calls per node.
+class TagCollector : public pugi::xml_tree_walker {
+ public:
+  TagCollector(std::string_view tag, std::vector<XmlElement>& out) : m_tag(tag), m_out(out) {}
+
+  bool for_each(pugi::xml_node& node) override {
+    // Names first: text nodes have the empty name, and most elements are not the tag.
+    if (std::strcmp(node.name(), m_tag.c_str()) == 0 && node.type() == pugi::node_element) m_out.emplace_back(node);
+    return true;
   }
-}
+
+ private:
+  std::string m_tag;
+  std::vector<XmlElement>& m_out;
+};
 
 void CollectDescendants(const pugi::xml_node& node, std::string_view tag, std::vector<XmlElement>& out) {
-  WalkBelow(node, [&](const pugi::xml_node& current) {
-    if (IsNamed(current, tag)) out.emplace_back(current);
-    return true;
-  });
+  // A tag with a NUL in it names no element; strcmp would see only its first part.
+  if (tag.find('\0') != std::string_view::npos) return;
+  TagCollector collector(tag, out);
+  pugi::xml_node(node).traverse(collector);
 }
 
 }  // namespace
@@ -121,23 +124,61 @@ std::string PositionText(std::span<const uint8_t> bytes, ptrdiff_t at) {
                       static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
 }
 
+// Up to this many attributes a pairwise scan beats collecting and sorting the names.
+constexpr size_t PAIRWISE_ATTRIBUTES = 16;
+
+// The smallest repeated name, the one the error names; empty when none repeats.
+std::string_view SmallestRepeat(const pugi::xml_node& node, std::vector<std::string_view>& names) {
+  names.clear();
+  for (pugi::xml_attribute attribute : node.attributes()) names.emplace_back(attribute.name());
+  // Sorted, so an element with very many attributes costs n log n, not n squared.
+  std::sort(names.begin(), names.end());
+  auto twice = std::adjacent_find(names.begin(), names.end());
+  return twice == names.end() ? std::string_view() : *twice;
+}
+
 // XML forbids an attribute twice on one element; pugixml keeps both, so look after it.
+// pugixml walks the tree itself (its calls do not inline into ours, so walking it here costs
+// several calls per node), and small elements are scanned pairwise without allocating; only
+// a repeat, or an element with many attributes, takes the sorting path.
+class UniqueAttributeCheck : public pugi::xml_tree_walker {
+ public:
+  pugi::xml_node offender;
+  std::string_view repeated;
+
+  bool for_each(pugi::xml_node& node) override {
+    pugi::xml_attribute attribute = node.first_attribute();
+    if (!attribute) return true;
+    const char* seen[PAIRWISE_ATTRIBUTES];
+    size_t count = 0;
+    bool suspect = false;
+    for (; attribute && !suspect; attribute = attribute.next_attribute()) {
+      if (count == PAIRWISE_ATTRIBUTES) {
+        suspect = true;
+        break;
+      }
+      const char* name = attribute.name();
+      for (size_t i = 0; i < count && !suspect; ++i) suspect = std::strcmp(seen[i], name) == 0;
+      seen[count++] = name;
+    }
+    if (!suspect) return true;
+    repeated = SmallestRepeat(node, m_names);
+    if (repeated.empty()) return true;
+    offender = node;
+    return false;
+  }
+
+ private:
+  std::vector<std::string_view> m_names;
+};
+
 Status CheckUniqueAttributes(const pugi::xml_document& document, std::span<const uint8_t> bytes,
                              std::string_view label) {
-  Status result;
-  std::vector<std::string_view> names;
-  WalkBelow(document, [&](const pugi::xml_node& node) {
-    names.clear();
-    for (pugi::xml_attribute attribute : node.attributes()) names.emplace_back(attribute.name());
-    // Sorted, so an element with very many attributes costs n log n, not n squared.
-    std::sort(names.begin(), names.end());
-    auto twice = std::adjacent_find(names.begin(), names.end());
-    if (twice == names.end()) return true;
-    result = Fail(std::string(label) + ": duplicate attribute \"" + std::string(*twice) + "\" on <" + node.name() +
-                  "> at " + PositionText(bytes, node.offset_debug()));
-    return false;
-  });
-  return result;
+  UniqueAttributeCheck check;
+  // traverse is not const, though it changes nothing.
+  if (const_cast<pugi::xml_document&>(document).traverse(check)) return {};
+  return Fail(std::string(label) + ": duplicate attribute \"" + std::string(check.repeated) + "\" on <" +
+              check.offender.name() + "> at " + PositionText(bytes, check.offender.offset_debug()));
 }
 
 }  // namespace

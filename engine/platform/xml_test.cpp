@@ -66,6 +66,34 @@ TEST(XmlDocument, ParseErrorsNameLineColumnAndOffset) {
   }
 }
 
+// Small elements are scanned pairwise, large ones sorted; either way the error names the
+// smallest repeated name, and unique names pass.
+TEST(XmlDocument, DuplicateAttributesOnSmallAndLargeElements) {
+  auto element = [](int count, std::string_view extra) {
+    std::string text = "<a";
+    for (int i = 0; i < count; ++i) text += " n" + std::to_string(i) + "=\"v\"";
+    return text + std::string(extra) + "/>";
+  };
+  struct Row { std::string text; std::string_view error; };
+  const Row rows[] = {
+      {"<b z=\"1\" y=\"1\" z=\"2\" y=\"2\"/>", "duplicate attribute \"y\" on <b>"},
+      {element(15, " n3=\"w\""), "duplicate attribute \"n3\" on <a>"},
+      {element(40, " n39=\"w\""), "duplicate attribute \"n39\" on <a>"},
+      {element(40, " n7=\"w\" n12=\"w\""), "duplicate attribute \"n12\" on <a>"},
+      {element(16, ""), ""},
+      {element(40, ""), ""},
+  };
+  for (const Row& row : rows) {
+    auto document = XmlDocument::Parse(row.text);
+    if (row.error.empty()) {
+      EXPECT_TRUE(document) << document.Error();
+    } else {
+      ASSERT_FALSE(document) << row.text;
+      EXPECT_THAT(document.Error(), HasSubstr(row.error)) << row.text;
+    }
+  }
+}
+
 TEST(XmlDocument, EntitiesAreNeverExpandedOrFetched) {
   // External entity: a parser that fetched it would put the file's text into the element.
   const std::string external = R"(<?xml version="1.0"?>

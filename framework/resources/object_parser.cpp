@@ -49,13 +49,50 @@ const engine::EnumEntry* FindEnumMember(const engine::TypeInfo& enumType, std::s
 
 namespace {
 
+// Sets one field from its attribute text as the kind's table converter would, without the
+// converter's Value and the registry's conversion: the text goes straight into a String field
+// and a number is parsed as exactly the field's kind. The failure is the number reader's reason.
+using TextSetter = engine::Status (*)(const engine::Member& member, void* owner, std::string_view text);
+
+template <class T>
+engine::Status SetNumber(const engine::Member& member, void* owner, std::string_view text) {
+  engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
+  if (!value) return engine::Fail(value.Error());
+  member.SetExact(owner, engine::Value(*value));
+  return {};
+}
+
+engine::Status SetString(const engine::Member& member, void* owner, std::string_view text) {
+  member.SetText(owner, text);
+  return {};
+}
+
+// Matches the kinds of the predefined converters.
+TextSetter TextSetterFor(engine::ValueKind kind) {
+  using engine::ValueKind;
+  switch (kind) {
+    case ValueKind::Int64: return SetNumber<int64_t>;
+    case ValueKind::UInt64: return SetNumber<uint64_t>;
+    case ValueKind::Int32: return SetNumber<int32_t>;
+    case ValueKind::UInt32: return SetNumber<uint32_t>;
+    case ValueKind::Int16: return SetNumber<int16_t>;
+    case ValueKind::UInt16: return SetNumber<uint16_t>;
+    case ValueKind::UInt8: return SetNumber<uint8_t>;
+    case ValueKind::Int8: return SetNumber<int8_t>;
+    case ValueKind::Float: return SetNumber<float>;
+    case ValueKind::Double: return SetNumber<double>;
+    case ValueKind::String: return SetString;
+    default: return nullptr;
+  }
+}
+
 // How one attribute name is applied to one type, resolved once per type: tables have
 // thousands of rows of a handful of fields.
 struct FieldSlot {
   std::string name;
   const engine::Member* member;
-  const ObjectParser::StringConverter* converter;  // null for an enumeration
-  const engine::TypeInfo* enumType;                // null unless an enumeration
+  TextSetter setter;                // null for an enumeration
+  const engine::TypeInfo* enumType;  // null unless an enumeration
 };
 
 const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
@@ -70,9 +107,9 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
       const engine::Member* visible = type.FindMember(member->Name());
       if (visible != member || member->Kind() != engine::MemberKind::Field || !member->CanWrite()) continue;
       engine::ValueKind kind = member->Type().kind;
-      const ObjectParser::StringConverter* converter = ObjectParser::ConverterFor(kind);
+      TextSetter setter = TextSetterFor(kind);
       const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
-      if (converter != nullptr || enumType != nullptr) it->second.push_back({member->Name(), member, converter, enumType});
+      if (setter != nullptr || enumType != nullptr) it->second.push_back({member->Name(), member, setter, enumType});
     }
   }
   s_lastType = &type;
@@ -97,15 +134,12 @@ ObjectParser::Result ObjectParser::Parse(const engine::XmlElement& element, void
     if (slot == nullptr) continue;
     std::string_view text = attribute.value();
     void* owner = instance.As(slot->member->DeclaringType());
-    if (slot->converter != nullptr) {
-      engine::Outcome<engine::Value> value = (*slot->converter)(text);
-      if (!value) {
+    if (slot->setter != nullptr) {
+      if (engine::Status set = slot->setter(*slot->member, owner, text); !set) {
         s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name(),
-                                     text, value.Error());
+                                     text, set.Error());
         return Result::FormatError;
       }
-      // The value already has the field's kind, so the registry's own conversion cannot fail.
-      (void)slot->member->Set(owner, *value);
     } else if (!text.empty()) {
       if (const engine::EnumEntry* entry = FindEnumMember(*slot->enumType, text))
         (void)slot->member->Set(owner, engine::Value(engine::EnumValue{slot->enumType, entry->value}));

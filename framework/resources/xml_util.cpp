@@ -41,26 +41,36 @@ engine::Outcome<float> FloatAttribute(std::optional<std::string_view> text, std:
 
 }  // namespace
 
-std::optional<std::string> XMLUtil::GetXmlContent(const std::shared_ptr<engine::AssetBundle>& bundle,
-                                                  std::string_view name) {
+namespace {
+
+// The text asset behind GetXmlContent; null after its log line. The document parsers read the
+// asset's text in place rather than a copy: tables run to megabytes.
+std::shared_ptr<engine::TextAsset> XmlTextAsset(const std::shared_ptr<engine::AssetBundle>& bundle,
+                                                std::string_view name) {
   if (!bundle) {
     GameLogger::LogError("getXMLFromAssetBundle assetBundle == null");
-    return std::nullopt;
+    return nullptr;
   }
   std::shared_ptr<engine::TextAsset> text =
       bundle->Contains(name) ? bundle->LoadAsset<engine::TextAsset>(name) : nullptr;
-  if (!text) {
-    GameLogger::LogError("getXMLFromAssetBundle textAsset == null");
-    return std::nullopt;
-  }
+  if (!text) GameLogger::LogError("getXMLFromAssetBundle textAsset == null");
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> XMLUtil::GetXmlContent(const std::shared_ptr<engine::AssetBundle>& bundle,
+                                                  std::string_view name) {
+  std::shared_ptr<engine::TextAsset> text = XmlTextAsset(bundle, name);
+  if (!text) return std::nullopt;
   return std::string(text->text());
 }
 
 engine::Outcome<XMLUtil::Document> XMLUtil::getXMLFromAssetBundle(const std::shared_ptr<engine::AssetBundle>& bundle,
                                                                   std::string_view name) {
-  std::optional<std::string> content = GetXmlContent(bundle, name);
-  if (!content || content->empty()) return Document();
-  engine::Outcome<engine::XmlDocument> doc = engine::XmlDocument::Parse(*content, TREE_OPTIONS, name);
+  std::shared_ptr<engine::TextAsset> text = XmlTextAsset(bundle, name);
+  if (!text || text->text().empty()) return Document();
+  engine::Outcome<engine::XmlDocument> doc = engine::XmlDocument::Parse(text->text(), TREE_OPTIONS, name);
   if (!doc) return engine::Fail(doc.Error());
   return Document(std::move(doc).Value());
 }
