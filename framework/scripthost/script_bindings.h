@@ -6,3 +6,7 @@
 void RegisterFrameworkBindings();
 // Object, SceneObject, Component, Transform, Time.
 void RegisterEngineBindings();
+// Tweens and Tweener: the tweening library with script getters, setters and callbacks.
+void RegisterTweenBindings();
+// The delegate adaptors and convertors of the script contract, in their registration order.
+void RegisterScriptDelegates();

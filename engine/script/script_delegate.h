@@ -1,0 +1,34 @@
+#pragma once
+// A managed delegate held by native code.
+//
+// It crosses as a GC handle (ManagedObject): native code never keeps its address, reads the
+// handle on each call and frees it with the last holder.
+
+#include <memory>
+#include <span>
+
+#include "engine/script/value.h"
+
+typedef struct _MonoObject MonoObject;
+
+namespace engine::script {
+
+class DomainLife;
+
+class ScriptDelegate {
+ public:
+  ScriptDelegate() = default;
+  // Holds the delegate obj, an object of the domain whose life is life; empty for null.
+  ScriptDelegate(MonoObject* obj, std::shared_ptr<const DomainLife> life);
+
+  explicit operator bool() const { return static_cast<bool>(m_delegate); }
+  // Calls the delegate's Invoke, with the argument checks and errors of ScriptMethod::Invoke.
+  CallResult Invoke(std::span<const Value> args = {}) const;
+  const ManagedObject& Object() const { return m_delegate; }
+
+ private:
+  ManagedObject m_delegate;
+  std::shared_ptr<const DomainLife> m_life;
+};
+
+}  // namespace engine::script
