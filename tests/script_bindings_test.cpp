@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/tween.h"
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
 #include "framework/scripthost/delegate_registry.h"
+#include "framework/scripthost/routine_adapter.h"
 #include "tests/script_host_fixture.h"
 
 namespace {
@@ -92,6 +95,56 @@ TEST_F(ScriptBindingsTest, UncoveredSignaturesAreListedOnLoadAndFailAtTheCall) {
   EXPECT_EQ(call.Error()->exceptionType, "System.InvalidOperationException");
   EXPECT_THAT(call.Error()->message, HasSubstr("no delegate adaptor registered for () -> double (TweenGetter<double>)"));
   EXPECT_THAT(call.Error()->stack, HasSubstr("TweenProbe.StartDouble"));
+}
+
+}  // namespace
+
+namespace {
+
+class RoutineHost : public engine::Behaviour {};
+
+TEST_F(ScriptBindingsTest, AScriptEnumeratorRunsAsAnEngineRoutineThroughItsExplicitCurrent) {
+  LoadSample();
+  auto type = m_host->appdomain->FindType("HotFix_Project.Countdown");
+  ASSERT_TRUE(type.Ok());
+  auto made = type->New();
+  ASSERT_TRUE(made.Ok());
+  RoutineAdapter adapter(std::get<engine::script::ManagedObject>(made.GetValue()), *type);
+  auto current = [&] {
+    auto shown = CallScript("HotFix_Project.Countdown", "Show", {adapter.Current()});
+    return shown.Ok() ? std::get<std::string>(shown.GetValue()) : shown.Error()->Text();
+  };
+  ASSERT_TRUE(adapter.MoveNext());
+  EXPECT_EQ(current(), "2");
+  adapter.Reset();
+  EXPECT_EQ(current(), "3");
+
+  auto* host = engine::SceneObject::Create("RoutineHost")->AddComponent<RoutineHost>();
+  host->StartRoutine(RunScriptRoutine(adapter));
+  EXPECT_EQ(Count("[Countdown]2"), 2);
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(Count("[Countdown]0"), 1);
+  EXPECT_EQ(Count("[Countdown]disposed"), 1);
+}
+
+TEST_F(ScriptBindingsTest, TextFormIsTheClassOverrideElseTheFullClassName) {
+  LoadSample();
+  struct Case {
+    const char* className;
+    const char* text;
+  };
+  const Case cases[] = {{"HotFix_Project.Named", "named item"}, {"HotFix_Project.Countdown", "HotFix_Project.Countdown"}};
+  for (const Case& c : cases) {
+    auto type = m_host->appdomain->FindType(c.className);
+    ASSERT_TRUE(type.Ok()) << c.className;
+    auto made = type->New();
+    ASSERT_TRUE(made.Ok()) << c.className;
+    EXPECT_EQ(ScriptObjectText(std::get<engine::script::ManagedObject>(made.GetValue()), *type), c.text);
+  }
+  // Without MoveNext nothing can be stepped.
+  auto named = m_host->appdomain->FindType("HotFix_Project.Named");
+  RoutineAdapter broken(std::get<engine::script::ManagedObject>(named->New().GetValue()), *named);
+  EXPECT_THROW(broken.MoveNext(), std::runtime_error);
 }
 
 }  // namespace
