@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "engine/tween/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "framework/scripthost/delegate_registry.h"
+#include "framework/scripthost/iequatable_adapter.h"
 #include "framework/scripthost/routine_adapter.h"
 #include "tests/script_host_fixture.h"
 
@@ -145,6 +148,51 @@ TEST_F(ScriptBindingsTest, TextFormIsTheClassOverrideElseTheFullClassName) {
   auto named = m_host->appdomain->FindType("HotFix_Project.Named");
   RoutineAdapter broken(std::get<engine::script::ManagedObject>(named->New().GetValue()), *named);
   EXPECT_THROW(broken.MoveNext(), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptBindingsTest, ScriptObjectsKeyNativeContainersThroughTheirEquals) {
+  LoadSample();
+  auto cellType = *m_host->appdomain->FindType("HotFix_Project.Cell");
+  auto namedType = *m_host->appdomain->FindType("HotFix_Project.Named");
+  auto cell = [&](int x, int y) {
+    auto made = CallScript("HotFix_Project.Cell", "At", {x, y});
+    return IEquatableAdapter::Adapter(std::get<engine::script::ManagedObject>(made.GetValue()), cellType);
+  };
+  IEquatableAdapter::Adapter named(std::get<engine::script::ManagedObject>(namedType.New().GetValue()), namedType);
+  IEquatableAdapter::Adapter none({}, cellType);
+  auto equalsCalls = [&] { return std::get<int32_t>(CallScript("HotFix_Project.Cell", "EqualsCalls").GetValue()); };
+
+  struct Case {
+    const char* name;
+    IEquatableAdapter::Adapter a, b;
+    bool equal;
+    bool runsScript;
+  };
+  const Case cases[] = {
+      {"same coordinates", cell(1, 2), cell(1, 2), true, true},
+      {"other coordinates", cell(1, 2), cell(2, 1), false, true},
+      {"null other", cell(1, 2), none, false, true},
+      // Checked against Equals(Cell) before anything runs.
+      {"other class", cell(1, 2), named, false, false},
+      {"both null", none, none, true, false},
+  };
+  for (const Case& c : cases) {
+    int before = equalsCalls();
+    EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+    EXPECT_EQ(equalsCalls() > before, c.runsScript) << c.name;
+  }
+
+  std::unordered_map<IEquatableAdapter::Adapter, int> counts;
+  for (auto [x, y] : {std::pair{1, 2}, {3, 4}, {1, 2}}) ++counts[cell(x, y)];
+  engine::script::CollectGarbage();
+  EXPECT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts.at(cell(1, 2)), 2);
+  EXPECT_EQ(counts.at(cell(3, 4)), 1);
+  EXPECT_EQ(cell(3, 4).ToString(), "HotFix_Project.Cell");
 }
 
 }  // namespace
