@@ -101,7 +101,7 @@ static class BindingDelegates
 
     static string Line(Type t) { return TypeText(t) + "\t" + Signature(t); }
 
-    static string Signature(Type t)
+    internal static string Signature(Type t)
     {
         MethodInfo invoke = t.GetMethod("Invoke");
         var text = new StringBuilder("(");
@@ -118,7 +118,7 @@ static class BindingDelegates
 
     // C# keywords for primitives, simple names with generic arguments, and one name for every
     // class of the script: the script's own classes share an adaptor.
-    static string TypeText(Type t)
+    internal static string TypeText(Type t)
     {
         if (!t.IsGenericParameter && t.Assembly.GetName().Name == SCRIPT_ASSEMBLY) return "script object";
         if (t == typeof(bool)) return "bool";

@@ -196,3 +196,27 @@ TEST_F(ScriptBindingsTest, ScriptObjectsKeyNativeContainersThroughTheirEquals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptBindingsTest, ConvertorsCheckTheGenericSignatureWhenTheConvertedCallbackRuns) {
+  LoadSample();
+  ASSERT_TRUE(CallScript("HotFix_Project.TweenProbe", "StartConverted", {true}).Ok());
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(Count("[TweenProbe]converted complete at 1"), 1);
+
+  m_lines.clear();
+  // Converting succeeds; the first call of the converted setter raises.
+  ASSERT_TRUE(CallScript("HotFix_Project.TweenProbe", "StartConverted", {false}).Ok());
+  for (int i = 0; i < 10; ++i) Frame();
+  const Line* cast = Find("InvalidCastException");
+  ASSERT_NE(cast, nullptr);
+  EXPECT_THAT(cast->text, HasSubstr("callback (int) cannot be converted to TweenSetter<float>, which is made from (float)"));
+  EXPECT_EQ(Count("[TweenProbe]converted complete"), 0);
+
+  auto unregistered = CallScript("HotFix_Project.TweenProbe", "ConvertUnregistered");
+  ASSERT_TRUE(unregistered.Ok()) << unregistered.Error()->Text();
+  EXPECT_EQ(std::get<std::string>(unregistered.GetValue()), "no delegate convertor registered for TweenSetter<double>");
+}
+
+}  // namespace

@@ -129,6 +129,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterFrameworkBindings();
   RegisterEngineBindings();
   RegisterTweenBindings();
+  RegisterDelegateBindings();
   RegisterScriptDelegates();
 }
 

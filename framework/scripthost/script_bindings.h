@@ -8,5 +8,7 @@ void RegisterFrameworkBindings();
 void RegisterEngineBindings();
 // Tweens and Tweener: the tweening library with script getters, setters and callbacks.
 void RegisterTweenBindings();
+// DelegateConvertor's registry lookup.
+void RegisterDelegateBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

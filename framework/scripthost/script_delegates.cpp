@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "engine/script/internal_call.h"
 #include "framework/scripthost/delegate_registry.h"
 #include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_values.h"
 
 using engine::script::ManagedObject;
@@ -58,4 +60,19 @@ std::vector<DelegateDescription> UncoveredScriptDelegates() {
 
 Value CallOrThrow(const engine::script::ScriptDelegate& d, std::vector<Value> args) {
   return ValueOrThrow(d.Invoke(args));
+}
+
+namespace {
+
+MonoString* ConvertorFrom(MonoString* target) {
+  return engine::script::GuardInternalCall([&]() -> MonoString* {
+    const std::string* from = DelegateRegistry::instance().ConvertorFrom(engine::script::ToUtf8(target));
+    return from == nullptr ? nullptr : engine::script::NewManagedString(*from);
+  });
+}
+
+}  // namespace
+
+void RegisterDelegateBindings() {
+  engine::script::RegisterInternalCall("DelegateConvertor::ConvertorFrom", reinterpret_cast<const void*>(&ConvertorFrom));
 }

@@ -34,6 +34,31 @@ namespace HotFix_Project
             Tweens.To(() => 0f, v => { throw new InvalidOperationException("setter refused " + v); }, 1f, 0.1f);
         }
 
+        // A generic setter converted to the tween's setter type; a wrongly shaped one fails
+        // only when the tween calls it.
+        public static void StartConverted(bool rightShape)
+        {
+            TweenSetter<float> setter = rightShape
+                ? DelegateConvertor.Convert<TweenSetter<float>>(new Action<float>(v => s_value = v))
+                : DelegateConvertor.Convert<TweenSetter<float>>(new Action<int>(v => s_value = v));
+            s_value = 0;
+            Tweens.To(() => s_value, setter, 1f, 0.1f)
+                .OnComplete(() => GameLogger.Log("[TweenProbe]converted complete at " + s_value));
+        }
+
+        public static string ConvertUnregistered()
+        {
+            try
+            {
+                DelegateConvertor.Convert<TweenSetter<double>>(new Action<double>(v => { }));
+                return "converted";
+            }
+            catch (InvalidOperationException e)
+            {
+                return e.Message;
+            }
+        }
+
 #if GENERATION2
         static double s_wide;
 
