@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <unordered_map>
 
 #include "engine/tween/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
+#include "framework/core/log_cat.h"
 #include "framework/scripthost/delegate_registry.h"
 #include "framework/scripthost/iequatable_adapter.h"
 #include "framework/scripthost/routine_adapter.h"
+#include "framework/scripthost/script_actions.h"
 #include "tests/script_host_fixture.h"
 
 namespace {
@@ -217,6 +220,47 @@ TEST_F(ScriptBindingsTest, ConvertorsCheckTheGenericSignatureWhenTheConvertedCal
   auto unregistered = CallScript("HotFix_Project.TweenProbe", "ConvertUnregistered");
   ASSERT_TRUE(unregistered.Ok()) << unregistered.Error()->Text();
   EXPECT_EQ(std::get<std::string>(unregistered.GetValue()), "no delegate convertor registered for TweenSetter<double>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptBindingsTest, AFrameworkCallbackThatFailsIsLoggedAndTheScriptGoesOn) {
+  LoadSample();
+  // An Action the script no longer holds is finalized, which releases its native callback.
+  // Made on a thread of its own, so no stale pointer on this stack keeps it alive.
+  size_t before = LiveScriptActions();
+  std::thread([&] {
+    engine::script::Value dropped = NewScriptAction([] {});
+    EXPECT_EQ(LiveScriptActions(), before + 1);
+  }).join();
+  ASSERT_TRUE(CallScript("HotFix_Project.Callbacks", "Collect").Ok());
+  EXPECT_EQ(LiveScriptActions(), before);
+
+  int runs = 0;
+  engine::script::Value action = NewScriptAction([&] {
+    ++runs;
+    throw std::runtime_error("native refused run " + std::to_string(runs));
+  });
+  auto call = CallScript("HotFix_Project.Callbacks", "RunTwice", {action});
+  ASSERT_TRUE(call.Ok()) << call.Error()->Text();
+  EXPECT_EQ(runs, 2);
+  const Line* first = Find("native refused run 1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->type, engine::LogType::Error);
+  EXPECT_EQ(Count("native refused run 2"), 1);
+  EXPECT_EQ(Count("[Callbacks]after"), 1);
+}
+
+TEST_F(ScriptBindingsTest, ContractMembersBehaveAsTheScriptExpects) {
+  LoadSample();
+  auto lookups = CallScript("HotFix_Project.Callbacks", "Lookups");
+  ASSERT_TRUE(lookups.Ok()) << lookups.Error()->Text();
+  EXPECT_EQ(std::get<std::string>(lookups.GetValue()), "3,0,null,one");
+  LogCat::Init();
+  ASSERT_TRUE(CallScript("HotFix_Project.Callbacks", "HideConsole").Ok());
+  EXPECT_FALSE(LogCat::Instance()->openLogCat);
 }
 
 }  // namespace

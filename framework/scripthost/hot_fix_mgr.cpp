@@ -130,6 +130,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterEngineBindings();
   RegisterTweenBindings();
   RegisterDelegateBindings();
+  RegisterActionBindings();
   RegisterScriptDelegates();
 }
 

@@ -1,0 +1,33 @@
+using System;
+using System.Collections.Generic;
+
+namespace HotFix_Project
+{
+    // Framework members the script calls by name.
+    public static class Callbacks
+    {
+        // Invokes a framework callback twice; its failures never reach here.
+        public static void RunTwice(Action callback)
+        {
+            callback();
+            callback();
+            GameLogger.Log("[Callbacks]after");
+        }
+
+        public static void Collect()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+
+        public static string Lookups()
+        {
+            var levels = new Dictionary<string, int> { { "gold", 3 } };
+            var names = new Dictionary<int, string> { { 1, "one" } };
+            return levels.TryGet("gold") + "," + levels.TryGet("silver") + "," + (names.TryGet(2) ?? "null") + "," +
+                   names.TryGet(1);
+        }
+
+        public static void HideConsole() { LogCat.Instance.SetOpenLogCat(false); }
+    }
+}
