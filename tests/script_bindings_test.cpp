@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "framework/core/log_cat.h"
+#include "framework/resources/resources_test_util.h"
 #include "framework/scripthost/delegate_registry.h"
 #include "framework/scripthost/iequatable_adapter.h"
 #include "framework/scripthost/routine_adapter.h"
@@ -261,6 +262,19 @@ TEST_F(ScriptBindingsTest, ContractMembersBehaveAsTheScriptExpects) {
   LogCat::Init();
   ASSERT_TRUE(CallScript("HotFix_Project.Callbacks", "HideConsole").Ok());
   EXPECT_FALSE(LogCat::Instance()->openLogCat);
+
+  auto folder = restest::FreshDir("script_assets");
+  engine::DataPaths previous = engine::DataPaths::Current();
+  engine::DataPaths::SetCurrent({folder / "data", folder / "packaged", folder / "builtin"});
+  restest::WriteBundle(folder / "data" / "update" / "texts.bundle", {{"Texts/hello.txt", "hi there"}});
+  auto read = [&](const char* uri) {
+    auto result = CallScript("HotFix_Project.Callbacks", "ReadText", {std::string(uri)});
+    return result.Ok() ? std::get<std::string>(result.GetValue()) : result.Error()->Text();
+  };
+  EXPECT_EQ(read("Texts/hello.txt"), "hello.txt:hi there");
+  EXPECT_EQ(read("Texts/missing.txt"), "null");
+  EXPECT_EQ(Count("Instantiate Error, uri:Texts/missing.txt"), 1);
+  engine::DataPaths::SetCurrent(previous);
 }
 
 }  // namespace

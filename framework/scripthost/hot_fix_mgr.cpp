@@ -131,6 +131,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterTweenBindings();
   RegisterDelegateBindings();
   RegisterActionBindings();
+  RegisterResourceBindings();
   RegisterScriptDelegates();
 }
 

@@ -8,6 +8,8 @@ void RegisterFrameworkBindings();
 void RegisterEngineBindings();
 // Tweens and Tweener: the tweening library with script getters, setters and callbacks.
 void RegisterTweenBindings();
+// ResMgr and the asset classes.
+void RegisterResourceBindings();
 // NativeCallback: framework callbacks the script invokes.
 void RegisterActionBindings();
 // DelegateConvertor's registry lookup.

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using Ondrel.Engine;
 
 namespace HotFix_Project
 {
@@ -26,6 +27,12 @@ namespace HotFix_Project
             var names = new Dictionary<int, string> { { 1, "one" } };
             return levels.TryGet("gold") + "," + levels.TryGet("silver") + "," + (names.TryGet(2) ?? "null") + "," +
                    names.TryGet(1);
+        }
+
+        public static string ReadText(string uri)
+        {
+            TextAsset asset = ResMgr.Instance.GetAssetCache<TextAsset>(uri);
+            return asset == null ? "null" : asset.name + ":" + asset.text;
         }
 
         public static void HideConsole() { LogCat.Instance.SetOpenLogCat(false); }
