@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "engine/script/script_type.h"
 #include "engine/script/value.h"
 
 typedef struct _MonoObject MonoObject;
@@ -19,6 +20,7 @@ class ScriptDelegate {
  public:
   ScriptDelegate() = default;
   // Holds the delegate obj, an object of the domain whose life is life; empty for null.
+  // Throws std::invalid_argument when obj is not a delegate.
   ScriptDelegate(MonoObject* obj, std::shared_ptr<const DomainLife> life);
 
   explicit operator bool() const { return static_cast<bool>(m_delegate); }
@@ -28,7 +30,8 @@ class ScriptDelegate {
 
  private:
   ManagedObject m_delegate;
-  std::shared_ptr<const DomainLife> m_life;
+  // Looked up once: tween setters and getters call it every frame.
+  ScriptMethod m_invoke;
 };
 
 }  // namespace engine::script
