@@ -24,6 +24,9 @@ namespace HotFix_Project
         }
 
         public static float Value() { return s_value; }
+        // The setter as native code holds it, and the same store as a static method.
+        public static TweenSetter<float> MakeSetter() { float scale = 1f; return v => s_value = v * scale; }
+        public static void Set(float v) { s_value = v; }
         public static int CurveCalls() { return s_curveCalls; }
         // Whether the setter handed to the tween is still reachable.
         public static bool SetterAlive() { return s_setter != null && s_setter.IsAlive; }
