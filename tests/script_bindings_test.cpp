@@ -6,9 +6,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/tween/tween.h"
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
 #include "framework/core/log_cat.h"
 #include "framework/resources/resources_test_util.h"
 #include "framework/scripthost/delegate_registry.h"
@@ -104,10 +104,6 @@ TEST_F(ScriptBindingsTest, UncoveredSignaturesAreListedOnLoadAndFailAtTheCall) {
   EXPECT_THAT(call.Error()->stack, HasSubstr("TweenProbe.StartDouble"));
 }
 
-}  // namespace
-
-namespace {
-
 class RoutineHost : public engine::Behaviour {};
 
 TEST_F(ScriptBindingsTest, AScriptEnumeratorRunsAsAnEngineRoutineThroughItsExplicitCurrent) {
@@ -154,10 +150,6 @@ TEST_F(ScriptBindingsTest, TextFormIsTheClassOverrideElseTheFullClassName) {
   EXPECT_THROW(broken.MoveNext(), std::runtime_error);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ScriptBindingsTest, ScriptObjectsKeyNativeContainersThroughTheirEquals) {
   LoadSample();
   auto cellType = *m_host->appdomain->FindType("HotFix_Project.Cell");
@@ -199,10 +191,6 @@ TEST_F(ScriptBindingsTest, ScriptObjectsKeyNativeContainersThroughTheirEquals) {
   EXPECT_EQ(cell(3, 4).ToString(), "HotFix_Project.Cell");
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ScriptBindingsTest, ConvertorsCheckTheGenericSignatureWhenTheConvertedCallbackRuns) {
   LoadSample();
   ASSERT_TRUE(CallScript("HotFix_Project.TweenProbe", "StartConverted", {true}).Ok());
@@ -222,10 +210,6 @@ TEST_F(ScriptBindingsTest, ConvertorsCheckTheGenericSignatureWhenTheConvertedCal
   ASSERT_TRUE(unregistered.Ok()) << unregistered.Error()->Text();
   EXPECT_EQ(std::get<std::string>(unregistered.GetValue()), "no delegate convertor registered for TweenSetter<double>");
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ScriptBindingsTest, AFrameworkCallbackThatFailsIsLoggedAndTheScriptGoesOn) {
   LoadSample();
