@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/script/script_delegate.h"
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/hot_fix_mgr.h"
@@ -53,6 +54,26 @@ void BM_DirectThunkUpdate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectThunkUpdate);
+
+// A script setter held by native code (a tween's per-frame write), beside a static method of
+// the same work called through the same generic invoke.
+void BM_ScriptDelegateSetter(benchmark::State& state) {
+  HotFixMgr* host = StartedHost();
+  auto made = host->appdomain->InvokeStatic("HotFix_Project.TweenProbe", "MakeSetter");
+  const auto& setter = std::get<engine::script::ManagedObject>(made.GetValue());
+  engine::script::ScriptDelegate held(setter.Get(), host->appdomain->Life());
+  const engine::script::Value args[] = {0.5f};
+  for (auto _ : state) benchmark::DoNotOptimize(held.Invoke(args).Ok());
+}
+BENCHMARK(BM_ScriptDelegateSetter);
+
+void BM_StaticMethodSetter(benchmark::State& state) {
+  HotFixMgr* host = StartedHost();
+  auto set = host->appdomain->FindType("HotFix_Project.TweenProbe")->FindMethod("Set", 1);
+  const engine::script::Value args[] = {0.5f};
+  for (auto _ : state) benchmark::DoNotOptimize(set.InvokeStatic(args).Ok());
+}
+BENCHMARK(BM_StaticMethodSetter);
 
 // The whole engine frame around it, for scale.
 void BM_EngineFrameWithHost(benchmark::State& state) {

@@ -44,6 +44,7 @@ class ScriptMethod {
 
  private:
   friend class ScriptType;
+  friend class ScriptDelegate;
   ScriptMethod(MonoMethod* method, std::shared_ptr<const DomainLife> domain);
 
   // Parameterless or single-bool static void methods run through a cached thunk: the frame

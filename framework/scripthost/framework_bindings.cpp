@@ -2,6 +2,7 @@
 
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
+#include "framework/core/log_cat.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_objects.h"
@@ -62,6 +63,10 @@ void RoutinesSetPending(MonoBoolean pending) {
   GuardInternalCall([&] { HotFixMgr::Instance()->SetScriptRoutinesPending(pending != 0); });
 }
 
+void SetOpenLogCat(MonoBoolean open) {
+  GuardInternalCall([&] { LogCat::Instance()->SetOpenLogCat(open != 0); });
+}
+
 }  // namespace
 
 void RegisterFrameworkBindings() {
@@ -71,5 +76,6 @@ void RegisterFrameworkBindings() {
   RegisterInternalCall("AppConst::GetDebugMode", reinterpret_cast<const void*>(&GetDebugMode));
   RegisterInternalCall("AppConst::SetDebugMode", reinterpret_cast<const void*>(&SetDebugMode));
   RegisterInternalCall("HotFixMgr::NativeOnCompleteHotFix", reinterpret_cast<const void*>(&NativeOnCompleteHotFix));
+  RegisterInternalCall("LogCat::SetOpenLogCatNative", reinterpret_cast<const void*>(&SetOpenLogCat));
   RegisterInternalCall("Ondrel.Engine.Routines::SetPending", reinterpret_cast<const void*>(&RoutinesSetPending));
 }

@@ -8,6 +8,7 @@
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/script_bindings.h"
+#include "framework/scripthost/script_delegates.h"
 #include "framework/timing/stopwatch_utils.h"
 
 using engine::script::CallResult;
@@ -46,6 +47,22 @@ void HotFixMgr::LoadHotFixAssembly(std::span<const uint8_t> dll, std::span<const
   }
   GameLogger::LogGreen("[HotFixMgr]加载热更脚本成功！");
   InitializeScriptRuntime();
+  ReportUncoveredDelegates();
+}
+
+void HotFixMgr::ReportUncoveredDelegates() {
+  std::vector<DelegateDescription> uncovered;
+  try {
+    uncovered = UncoveredScriptDelegates();
+  } catch (const std::exception& e) {
+    GameLogger::LogWarning(std::string("[HotFixMgr]delegate scan failed: ") + e.what());
+    return;
+  }
+  if (uncovered.empty()) return;
+  std::string text = "[HotFixMgr]delegate signatures without an adaptor:";
+  for (const DelegateDescription& d : uncovered) text += " " + d.signature + " (" + d.typeName + ");";
+  text.pop_back();
+  GameLogger::LogWarning(text);
 }
 
 engine::Status HotFixMgr::LoadGeneration(std::span<const uint8_t> dll, std::span<const uint8_t> pdb) {
@@ -111,6 +128,11 @@ void HotFixMgr::InitializeScriptRuntime() {
   s_registered = true;
   RegisterFrameworkBindings();
   RegisterEngineBindings();
+  RegisterTweenBindings();
+  RegisterDelegateBindings();
+  RegisterActionBindings();
+  RegisterResourceBindings();
+  RegisterScriptDelegates();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

@@ -36,7 +36,8 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
   // OnCompleteHotFix. A failure logs "加载热更DLL失败，请确保已经编译过热更DLL" (and the reason as a
   // warning), registers nothing and leaves the previous generation, if any, running.
   void LoadHotFixAssembly(std::span<const uint8_t> dll, std::span<const uint8_t> pdb = {});
-  // Once per process: the native side of the binding assembly.
+  // Once per process: the native side of the binding assembly and the delegate signatures
+  // that may cross into native code (DelegateRegistry).
   void InitializeScriptRuntime();
   // Calls the facade's "Init"; onComplete runs on each OnCompleteHotFix.
   void EnterHotGameAsync(std::function<void()> onComplete);
@@ -70,6 +71,9 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
     engine::script::ScriptMethod stepRoutines;
   };
 
+  // Logs once per load the delegate signatures the script passes to the binding assembly
+  // that no registration covers.
+  void ReportUncoveredDelegates();
   void Forward(const engine::script::ScriptMethod& method, std::span<const engine::script::Value> args = {});
   [[nodiscard]] engine::Status LoadGeneration(std::span<const uint8_t> dll, std::span<const uint8_t> pdb);
 

@@ -2,7 +2,17 @@
 // The native side of the binding assembly (managed/): internal calls for the framework and
 // engine classes the script uses. Registered once per process, before any script runs.
 
-// GameLogger, AppConst, HotFixMgr.
+// GameLogger, AppConst, HotFixMgr, LogCat.
 void RegisterFrameworkBindings();
 // Object, SceneObject, Component, Transform, Time.
 void RegisterEngineBindings();
+// Tweens and Tweener: the tweening library with script getters, setters and callbacks.
+void RegisterTweenBindings();
+// ResMgr and the asset classes.
+void RegisterResourceBindings();
+// NativeCallback: framework callbacks the script invokes.
+void RegisterActionBindings();
+// DelegateConvertor's registry lookup.
+void RegisterDelegateBindings();
+// The delegate adaptors and convertors of the script contract, in their registration order.
+void RegisterScriptDelegates();

@@ -1,0 +1,25 @@
+using System;
+using System.Runtime.CompilerServices;
+using Ondrel.Engine;
+
+// Typed access to cached assets by uri ("GUI/LoadPanel.prefab").
+public sealed class ResMgr
+{
+    public static ResMgr Instance { get; } = new ResMgr();
+
+    ResMgr() { }
+
+    // The asset as T; null with "Instantiate Error, uri:" + uri logged when it cannot be
+    // loaded, null without a log when it is of another kind.
+    public T GetAssetCache<T>(string uri) where T : Asset
+    {
+        bool text = typeof(T) == typeof(TextAsset);
+        if (!text && typeof(T) != typeof(Asset)) throw new NotSupportedException("assets of type " + typeof(T).Name);
+        int id = GetAssetCacheNative(uri, text);
+        if (id == 0) return null;
+        return (T)(text ? new TextAsset(id) : new Asset(id));
+    }
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern int GetAssetCacheNative(string uri, bool text);
+}
