@@ -20,6 +20,8 @@ engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_vi
     std::string_view arg = args[i], value;
     if (arg == "--demo") {
       options.demo = true;
+    } else if (arg == "--release") {
+      options.release = true;
     } else if (TakeValue(arg, "--demo-dir", value)) {
       options.demoDir = value;
     } else if (TakeValue(arg, "--script", value)) {

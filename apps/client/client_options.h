@@ -16,6 +16,9 @@ struct ClientOptions {
   std::filesystem::path demoDir = "build/demo";
   // --script=PATH: the game script assembly (default in demo mode: the sample).
   std::filesystem::path script;
+  // --release: the build flag GameConfig.isRelease; debug mode (the script debugger on
+  // 127.0.0.1:56000, the console gesture) is its negation.
+  bool release = false;
   // --frames=N: frames to run at 60 per second.
   int frames = 180;
   engine::DataPaths paths;

@@ -31,7 +31,8 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
 #endif
   auto dir = std::filesystem::temp_directory_path() / ("client_demo_" + std::to_string(::getpid()));
-  ClientRun run = RunClient("--demo --frames=30 --demo-dir=" + dir.string());
+  // Release mode: no debugger port, which another test owns.
+  ClientRun run = RunClient("--demo --release --frames=30 --demo-dir=" + dir.string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("config bundle normalcfg.bundle loaded"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("its Init completed at frame"), std::string::npos) << run.output;

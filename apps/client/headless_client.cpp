@@ -75,6 +75,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   RegisterResourceTypes();
 
   // The launch order of the framework's first half.
+  AppConst::DebugMode = !options.release;
   GameLogger::Init();
   LogCat::Init();
   LogCat::Instance()->SetOpenLogCat(AppConst::DebugMode);

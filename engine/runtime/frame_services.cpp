@@ -4,6 +4,7 @@
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
 #include "engine/platform/main_thread_queue.h"
+#include "engine/tween/tween.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,7 @@ void InstallFrameServices() {
   s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
+  TweenManager::Global().AttachToFrameLoop();
 }
 
 }  // namespace engine

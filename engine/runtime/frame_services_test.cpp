@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/main_thread_queue.h"
+#include "engine/tween/tween.h"
 
 namespace engine {
 namespace {
@@ -26,8 +27,11 @@ TEST(FrameServicesTest, InputAndQueuedWorkAdvanceWithTheFrameOncePerInstall) {
   Engine::Reset();
   InstallFrameServices();
   MainThreadQueue::Instance().Post([&] { ++ran; });
+  float value = 0;
+  TweenManager::Global().To([&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.032f).SetEase(Ease::Linear);
   Engine::Step(0.016);
   EXPECT_EQ(ran, 2) << "installed again after a reset";
+  EXPECT_GT(value, 0.0f) << "tweens step with the frame";
   Input::Default().InjectTouchEnded(1, {10, 10});
   Engine::Reset();
 }
