@@ -7,6 +7,7 @@
 #include "engine/script/runtime.h"
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
+#include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/timing/stopwatch_utils.h"
@@ -132,7 +133,9 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterDelegateBindings();
   RegisterActionBindings();
   RegisterResourceBindings();
+  RegisterFoodItemBindings();
   RegisterScriptDelegates();
+  engine::RegisterTypes<FoodItem>();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

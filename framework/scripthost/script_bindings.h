@@ -14,5 +14,7 @@ void RegisterResourceBindings();
 void RegisterActionBindings();
 // DelegateConvertor's registry lookup.
 void RegisterDelegateBindings();
+// FoodItem's fields and its lookup by a script predicate.
+void RegisterFoodItemBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
