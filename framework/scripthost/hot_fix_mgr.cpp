@@ -134,6 +134,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterActionBindings();
   RegisterResourceBindings();
   RegisterFoodItemBindings();
+  RegisterComponentBindings();
   RegisterScriptDelegates();
   engine::RegisterTypes<FoodItem>();
 }

@@ -16,5 +16,7 @@ void RegisterActionBindings();
 void RegisterDelegateBindings();
 // FoodItem's fields and its lookup by a script predicate.
 void RegisterFoodItemBindings();
+// ComponentInstance<T>.instance and PrefabBinder.GetObj.
+void RegisterComponentBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
