@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
 namespace {
@@ -132,12 +133,42 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
     EXPECT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1) << c.name;
     EXPECT_FALSE(m_host->HasScript()) << c.name;
   }
+  m_lines.clear();
   m_host->EnterHotGameAsync([this] { ++m_completions; });
+  ASSERT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1);
+  EXPECT_EQ(Find("加载热更DLL失败")->type, engine::LogType::Error);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(m_completions, 0);
+  EXPECT_EQ(Count("[GameFacade]"), 0);
   // A good load after failed ones still works.
   LoadSample();
   StartGame();
+}
+
+TEST_F(ScriptHostTest, EngineCallsOffTheMainThreadRaiseInTheScript) {
+  LoadSample();
+  auto* obj = engine::SceneObject::Create("Probe");
+  const std::string refused = "System.InvalidOperationException: engine objects, time and assets are main-thread only";
+  struct Case {
+    const char* method;
+    std::vector<engine::script::Value> args;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {"ReadName", {ToScriptSceneObject(obj)}, refused},
+      {"Create", {std::string("Elsewhere")}, refused},
+      {"ReadTime", {}, refused},
+      // The framework's logger is thread-safe and stays open to other threads.
+      {"Log", {std::string("[ThreadProbe]logged")}, "ran: [ThreadProbe]logged"},
+  };
+  for (const Case& c : cases) {
+    auto result = CallScript("HotFix_Project.ThreadProbe", c.method, c.args);
+    ASSERT_TRUE(result.Ok()) << c.method << ": " << result.Error()->Text();
+    EXPECT_EQ(std::get<std::string>(result.GetValue()), c.seen) << c.method;
+  }
+  EXPECT_EQ(engine::SceneObject::Find("Elsewhere"), nullptr);
+  Frame();
+  EXPECT_EQ(Count("[ThreadProbe]logged"), 1);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "framework/scripthost/script_objects.h"
 #include "framework/timing/ienumerator_tool.h"
 
-using engine::script::GuardInternalCall;
 using engine::script::ToUtf8;
 
 namespace {
@@ -33,7 +32,7 @@ int32_t Hand(engine::Object* obj, int32_t* kind) {
 }
 
 int32_t FindComponentInstance(MonoString* typeName, int32_t* kind) {
-  return GuardInternalCall([&] {
+  return GuardEngineCall([&] {
     std::string name = ToUtf8(typeName);
     if (name == "IEnumeratorTool") return Hand(IEnumeratorTool::instance(), kind);
     throw std::invalid_argument("no component singleton " + name);
@@ -41,12 +40,12 @@ int32_t FindComponentInstance(MonoString* typeName, int32_t* kind) {
 }
 
 int32_t PrefabBinderOf(int32_t sceneObjectId, int32_t* kind) {
-  return GuardInternalCall(
+  return GuardEngineCall(
       [&] { return Hand(ScriptObjects::Get<engine::SceneObject>(sceneObjectId)->GetComponent<PrefabBinder>(), kind); });
 }
 
 int32_t PrefabBinderGetObj(int32_t id, MonoString* nameText, MonoString* typeText, int32_t* kind) {
-  return GuardInternalCall([&] {
+  return GuardEngineCall([&] {
     auto* binder = ScriptObjects::Get<PrefabBinder>(id);
     std::string name = nameText == nullptr ? "" : ToUtf8(nameText);
     std::string type = ToUtf8(typeText);

@@ -7,7 +7,6 @@
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_objects.h"
 
-using engine::script::GuardInternalCall;
 using engine::script::NewManagedString;
 using engine::script::RegisterInternalCall;
 using engine::script::ToUtf8;
@@ -18,13 +17,13 @@ namespace {
 
 // --- Ondrel.Engine.Object
 MonoString* ObjectGetName(int32_t id) {
-  return GuardInternalCall([&] { return NewManagedString(ScriptObjects::Get<engine::Object>(id)->Name()); });
+  return GuardEngineCall([&] { return NewManagedString(ScriptObjects::Get<engine::Object>(id)->Name()); });
 }
 void ObjectSetName(int32_t id, MonoString* name) {
-  GuardInternalCall([&] { ScriptObjects::Get<engine::Object>(id)->SetName(ToUtf8(name)); });
+  GuardEngineCall([&] { ScriptObjects::Get<engine::Object>(id)->SetName(ToUtf8(name)); });
 }
 MonoBoolean ObjectIsAlive(int32_t id) {
-  return GuardInternalCall([&]() -> MonoBoolean {
+  return GuardEngineCall([&]() -> MonoBoolean {
     try {
       return ScriptObjects::Get<engine::Object>(id) != nullptr;
     } catch (const engine::script::DeadObjectError&) {
@@ -33,36 +32,36 @@ MonoBoolean ObjectIsAlive(int32_t id) {
   });
 }
 void ObjectDestroy(int32_t id) {
-  GuardInternalCall([&] { engine::Destroy(ScriptObjects::Get<engine::Object>(id)); });
+  GuardEngineCall([&] { engine::Destroy(ScriptObjects::Get<engine::Object>(id)); });
 }
 
 // --- Ondrel.Engine.SceneObject
 int32_t SceneObjectCreate(MonoString* name) {
-  return GuardInternalCall([&] { return ScriptObjects::Register(engine::SceneObject::Create(ToUtf8(name))); });
+  return GuardEngineCall([&] { return ScriptObjects::Register(engine::SceneObject::Create(ToUtf8(name))); });
 }
 int32_t SceneObjectFind(MonoString* nameOrPath) {
-  return GuardInternalCall([&] { return ScriptObjects::Register(engine::SceneObject::Find(ToUtf8(nameOrPath))); });
+  return GuardEngineCall([&] { return ScriptObjects::Register(engine::SceneObject::Find(ToUtf8(nameOrPath))); });
 }
 int32_t SceneObjectGetTransform(int32_t id) {
-  return GuardInternalCall(
+  return GuardEngineCall(
       [&] { return ScriptObjects::Register(ScriptObjects::Get<engine::SceneObject>(id)->GetTransform()); });
 }
 MonoBoolean SceneObjectGetActive(int32_t id) {
-  return GuardInternalCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::SceneObject>(id)->ActiveSelf(); });
+  return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::SceneObject>(id)->ActiveSelf(); });
 }
 void SceneObjectSetActive(int32_t id, MonoBoolean active) {
-  GuardInternalCall([&] { ScriptObjects::Get<engine::SceneObject>(id)->SetActive(active != 0); });
+  GuardEngineCall([&] { ScriptObjects::Get<engine::SceneObject>(id)->SetActive(active != 0); });
 }
 
 // --- Ondrel.Engine.Component
 int32_t ComponentGetSceneObject(int32_t id) {
-  return GuardInternalCall(
+  return GuardEngineCall(
       [&] { return ScriptObjects::Register(ScriptObjects::Get<engine::Component>(id)->GetSceneObject()); });
 }
 
 // --- Ondrel.Engine.Transform
 void TransformGetVector(int32_t id, int32_t which, engine::Vector3* out) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     auto* transform = ScriptObjects::Get<engine::Transform>(id);
     switch (which) {
       case 0: *out = transform->Position(); break;
@@ -73,7 +72,7 @@ void TransformGetVector(int32_t id, int32_t which, engine::Vector3* out) {
   });
 }
 void TransformSetVector(int32_t id, int32_t which, const engine::Vector3* value) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     auto* transform = ScriptObjects::Get<engine::Transform>(id);
     switch (which) {
       case 0: transform->SetPosition(*value); break;
@@ -84,21 +83,21 @@ void TransformSetVector(int32_t id, int32_t which, const engine::Vector3* value)
   });
 }
 int32_t TransformGetParent(int32_t id) {
-  return GuardInternalCall([&] { return ScriptObjects::Register(ScriptObjects::Get<engine::Transform>(id)->Parent()); });
+  return GuardEngineCall([&] { return ScriptObjects::Register(ScriptObjects::Get<engine::Transform>(id)->Parent()); });
 }
 void TransformSetParent(int32_t id, int32_t parentId) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     engine::Transform* parent = parentId == 0 ? nullptr : ScriptObjects::Get<engine::Transform>(parentId);
     ScriptObjects::Get<engine::Transform>(id)->SetParent(parent);
   });
 }
 int32_t TransformGetChildCount(int32_t id) {
-  return GuardInternalCall([&] { return ScriptObjects::Get<engine::Transform>(id)->ChildCount(); });
+  return GuardEngineCall([&] { return ScriptObjects::Get<engine::Transform>(id)->ChildCount(); });
 }
 
 // --- Ondrel.Engine.Time
 float TimeGet(int32_t which) {
-  return GuardInternalCall([&] {
+  return GuardEngineCall([&] {
     switch (which) {
       case 0: return engine::Time::deltaTime();
       case 1: return engine::Time::time();
@@ -108,7 +107,9 @@ float TimeGet(int32_t which) {
     }
   });
 }
-int64_t TimeGetFrameCount() { return engine::Time::frameCount(); }
+int64_t TimeGetFrameCount() {
+  return GuardEngineCall([] { return engine::Time::frameCount(); });
+}
 
 }  // namespace
 

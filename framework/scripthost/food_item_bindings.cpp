@@ -10,7 +10,6 @@
 #include "framework/scripthost/script_objects.h"
 #include "framework/scripthost/script_values.h"
 
-using engine::script::GuardInternalCall;
 using engine::script::Value;
 
 namespace {
@@ -34,32 +33,32 @@ int& Number(FoodItem* item, int32_t which) {
 }
 
 int32_t GetImage(int32_t id, int32_t which) {
-  return GuardInternalCall([&] { return ScriptObjects::Register(Image(ScriptObjects::Get<FoodItem>(id), which).Get()); });
+  return GuardEngineCall([&] { return ScriptObjects::Register(Image(ScriptObjects::Get<FoodItem>(id), which).Get()); });
 }
 void SetImage(int32_t id, int32_t which, int32_t componentId) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     engine::Component* image = componentId == 0 ? nullptr : ScriptObjects::Get<engine::Component>(componentId);
     Image(ScriptObjects::Get<FoodItem>(id), which) = image;
   });
 }
 MonoString* GetText(int32_t id) {
-  return GuardInternalCall([&] { return engine::script::NewManagedString(ScriptObjects::Get<FoodItem>(id)->foodType); });
+  return GuardEngineCall([&] { return engine::script::NewManagedString(ScriptObjects::Get<FoodItem>(id)->foodType); });
 }
 void SetText(int32_t id, MonoString* value) {
-  GuardInternalCall([&] { ScriptObjects::Get<FoodItem>(id)->foodType = value == nullptr ? "" : engine::script::ToUtf8(value); });
+  GuardEngineCall([&] { ScriptObjects::Get<FoodItem>(id)->foodType = value == nullptr ? "" : engine::script::ToUtf8(value); });
 }
 int32_t GetInt(int32_t id, int32_t which) {
-  return GuardInternalCall([&] { return Number(ScriptObjects::Get<FoodItem>(id), which); });
+  return GuardEngineCall([&] { return Number(ScriptObjects::Get<FoodItem>(id), which); });
 }
 void SetInt(int32_t id, int32_t which, int32_t value) {
-  GuardInternalCall([&] { Number(ScriptObjects::Get<FoodItem>(id), which) = value; });
+  GuardEngineCall([&] { Number(ScriptObjects::Get<FoodItem>(id), which) = value; });
 }
 int32_t Of(int32_t sceneObjectId) {
-  return GuardInternalCall(
+  return GuardEngineCall(
       [&] { return ScriptObjects::Register(ScriptObjects::Get<engine::SceneObject>(sceneObjectId)->GetComponent<FoodItem>()); });
 }
 int32_t Find(MonoObject* match) {
-  return GuardInternalCall([&]() -> int32_t {
+  return GuardEngineCall([&]() -> int32_t {
     engine::script::ScriptDelegate predicate = AdaptScriptDelegate(match);
     if (!predicate) throw std::invalid_argument("food item lookup without a predicate");
     for (FoodItem* item : FoodItem::Live()) {

@@ -142,6 +142,11 @@ void HotFixMgr::InitializeScriptRuntime() {
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
   StopwatchUtils::Instance().StartStopwatch("初始化耗时:");
   _onHotFixInitComplete = std::move(onComplete);
+  if (!m_loaded) {
+    // Entering without a script is the load failure seen again; nothing runs.
+    GameLogger::LogError("加载热更DLL失败，请确保已经编译过热更DLL");
+    return;
+  }
   if (!m_facade.init) return;
   // Entering the script is a boundary: its failure is logged, not thrown at the caller.
   CallResult result = m_facade.init.InvokeStatic();

@@ -5,13 +5,12 @@
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_objects.h"
 
-using engine::script::GuardInternalCall;
 using engine::script::RegisterInternalCall;
 
 namespace {
 
 int32_t GetAssetCache(MonoString* uri, MonoBoolean text) {
-  return GuardInternalCall([&]() -> int32_t {
+  return GuardEngineCall([&]() -> int32_t {
     std::string path = engine::script::ToUtf8(uri);
     // Assets are cached for the process, so the id stays valid after the shared_ptr goes.
     if (text) return ScriptObjects::Register(ResMgr::Instance()->GetAssetCache<engine::TextAsset>(path).get());
@@ -20,7 +19,7 @@ int32_t GetAssetCache(MonoString* uri, MonoBoolean text) {
 }
 
 MonoString* TextAssetGetText(int32_t id) {
-  return GuardInternalCall([&] { return engine::script::NewManagedString(ScriptObjects::Get<engine::TextAsset>(id)->text()); });
+  return GuardEngineCall([&] { return engine::script::NewManagedString(ScriptObjects::Get<engine::TextAsset>(id)->text()); });
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // every use, through a Ref, so a destroyed object raises an error instead of being touched.
 // Main thread only.
 
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/log/log.h"
 #include "engine/script/internal_call.h"
 
 class ScriptObjects {
@@ -34,3 +36,13 @@ class ScriptObjects {
   [[noreturn]] static void ThrowWrongType(int id, const char* typeName);
   static std::unordered_map<int, engine::Ref<engine::Object>>& Table();
 };
+
+// GuardInternalCall for calls that touch engine objects, time or assets: off the main thread
+// they raise System.InvalidOperationException before anything runs.
+template <class Body>
+auto GuardEngineCall(Body&& body) -> decltype(body()) {
+  return engine::script::GuardInternalCall([&]() -> decltype(body()) {
+    if (!engine::Log::IsMainThread()) throw std::logic_error("engine objects, time and assets are main-thread only");
+    return body();
+  });
+}

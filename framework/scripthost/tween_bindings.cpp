@@ -9,9 +9,9 @@
 #include "engine/tween/tween.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/scripthost/script_bindings.h"
+#include "framework/scripthost/script_objects.h"
 #include "framework/scripthost/script_delegates.h"
 
-using engine::script::GuardInternalCall;
 using engine::script::RegisterInternalCall;
 using engine::script::ScriptDelegate;
 using engine::script::Value;
@@ -53,7 +53,7 @@ int Track(engine::Tween tween) {
 }
 
 int32_t TweensTo(MonoObject* getter, MonoObject* setter, MonoObject* endValue, float duration) {
-  return GuardInternalCall([&]() -> int32_t {
+  return GuardEngineCall([&]() -> int32_t {
     ScriptDelegate get = AdaptScriptDelegate(getter);
     ScriptDelegate set = AdaptScriptDelegate(setter);
     if (!get || !set || endValue == nullptr) throw std::invalid_argument("tween without a getter, setter or end value");
@@ -74,18 +74,18 @@ int32_t TweensTo(MonoObject* getter, MonoObject* setter, MonoObject* endValue, f
 }
 
 MonoBoolean TweenerIsActive(int32_t id) {
-  return GuardInternalCall([&]() -> MonoBoolean { return Find(id).IsActive(); });
+  return GuardEngineCall([&]() -> MonoBoolean { return Find(id).IsActive(); });
 }
 
 void TweenerOnComplete(int32_t id, MonoObject* callback) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     ScriptDelegate done = AdaptScriptDelegate(callback);
     Find(id).OnComplete(done ? engine::TweenCallback([done] { CallOrThrow(done); }) : engine::TweenCallback());
   });
 }
 
 void TweenerSetEase(int32_t id, MonoObject* curve) {
-  GuardInternalCall([&] {
+  GuardEngineCall([&] {
     ScriptDelegate ease = AdaptScriptDelegate(curve);
     if (!ease) throw std::invalid_argument("tween ease curve is null");
     Find(id).SetEase(engine::ProgressEaseFunction([ease](float t) { return std::get<float>(CallOrThrow(ease, {t})); }));
@@ -93,7 +93,7 @@ void TweenerSetEase(int32_t id, MonoObject* curve) {
 }
 
 void TweenerKill(int32_t id) {
-  GuardInternalCall([&] { Find(id).Kill(); });
+  GuardEngineCall([&] { Find(id).Kill(); });
 }
 
 }  // namespace
