@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "framework/scripthost/hot_fix_call_click_event.h"
@@ -62,13 +63,18 @@ TEST_F(ScriptComponentsTest, UnknownOrNativeBindClassFailsCreationAndLaterHooks)
   };
   const Case cases[] = {
       {"HotFix_Project.Nope", "no script class 'HotFix_Project.Nope'"},
-      {"Ondrel.Engine.Time", "Load Class Failed Ondrel.Engine.Time"},
+      {"Ondrel.Engine.Time", "'Ondrel.Engine.Time' is not a class of the game script"},
+      // The binding assembly's own class, though it could be made.
+      {"LogCat", "'LogCat' is not a class of the game script"},
+      {"HotFix_Project.AbstractBehaviour", "HotFix_Project.AbstractBehaviour cannot be instantiated"},
+      {"HotFix_Project.IBehaviour", "HotFix_Project.IBehaviour cannot be instantiated"},
   };
   for (const Case& c : cases) {
     m_lines.clear();
     auto* obj = engine::SceneObject::Create("Broken");
     auto* adapter = AddBehaviour(obj, c.bindClass);
     EXPECT_EQ(Count(c.error), 1) << c.bindClass;
+    EXPECT_EQ(Count("Load Class Failed " + std::string(c.bindClass)), 1) << c.bindClass;
     EXPECT_FALSE(adapter->instance);
     Frame();
     // Start, Update and the physics step each raise.
@@ -91,6 +97,36 @@ TEST_F(ScriptComponentsTest, ClickPassesThatVeryObjectAndEventsCallTheHandler) {
   events->CallEvent("CallNothing", task);
   events->CallEvent("CallTaskEvent", {});
   EXPECT_FALSE(events->onClick);
+}
+
+TEST_F(ScriptComponentsTest, ATemplateCarriesTheBindClassAndARefusedOneIsOnlyLogged) {
+  struct Case {
+    const char* bindClass;
+    bool bound;
+  };
+  const Case cases[] = {{"HotFix_Project.Spinner", true},
+                        {"HotFix_Project.Nope", false},
+                        {"HotFix_Project.AbstractBehaviour", false},
+                        {"HotFix_Project.IBehaviour", false},
+                        {"LogCat", false}};
+  for (const Case& c : cases) {
+    m_lines.clear();
+    auto parsed = engine::ObjectTemplate::ParseText(std::string(R"({"template":1,"root":{"name":"Wheel","components":[)") +
+                                                    R"({"type":"HotFixMonaBehavuirAdapter","fields":{"bindClass":")" +
+                                                    c.bindClass + R"("}}]}})");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    // The creation hook's failure is the engine's logged hook error, not a failed copy.
+    auto made = engine::Instantiate(*parsed);
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    auto* adapter = (*made)->GetComponent<HotFixMonaBehavuirAdapter>();
+    EXPECT_EQ(adapter->bindClass, c.bindClass);
+    EXPECT_EQ(static_cast<bool>(adapter->instance), c.bound) << c.bindClass;
+    EXPECT_EQ(Count("Load Class Failed " + std::string(c.bindClass)), c.bound ? 0 : 1) << c.bindClass;
+    EXPECT_EQ(Count("[Spinner]Awake"), c.bound ? 1 : 0) << c.bindClass;
+    Frame();
+    engine::DestroyImmediate(*made);
+    Frame();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/food_item.h"
+#include "framework/scripthost/hot_fix_mona_behavuir_adapter.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/timing/stopwatch_utils.h"
@@ -136,7 +137,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterFoodItemBindings();
   RegisterComponentBindings();
   RegisterScriptDelegates();
-  engine::RegisterTypes<FoodItem>();
+  engine::RegisterTypes<FoodItem, HotFixMonaBehavuirAdapter>();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

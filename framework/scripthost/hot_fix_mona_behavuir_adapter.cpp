@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/reflection_builder.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
 #include "framework/scripthost/hot_fix_mgr.h"
@@ -12,8 +13,16 @@ void HotFixMonaBehavuirAdapter::Awake() {
   if (host->appdomain == nullptr || !host->HasScript()) {
     throw std::logic_error("script class '" + bindClass + "' requested before the script was loaded");
   }
+  // A missing, abstract or interface class, or one that is not the script's, is refused.
   auto type = host->appdomain->FindType(bindClass);
-  if (!type) throw std::runtime_error(type.Error());
+  if (!type) {
+    engine::Log::Error("Load Class Failed " + bindClass);
+    throw std::runtime_error(type.Error());
+  }
+  if (!IsScriptClass(*type)) {
+    engine::Log::Error("Load Class Failed " + bindClass);
+    throw std::invalid_argument("'" + bindClass + "' is not a class of the game script");
+  }
   classType = *type;
   engine::script::CallResult created = classType.New();
   if (!created) {
@@ -40,4 +49,12 @@ void HotFixMonaBehavuirAdapter::CallOnInstance(const engine::script::ScriptMetho
   if (!instance) throw std::logic_error("no script instance of '" + bindClass + "'");
   if (!method) return;
   ValueOrThrow(method.Invoke(instance, {}));
+}
+
+const engine::TypeInfo& Reflect(engine::TypeTag<HotFixMonaBehavuirAdapter>) {
+  static const engine::TypeInfo& type = engine::TypeBuilder<HotFixMonaBehavuirAdapter>("HotFixMonaBehavuirAdapter")
+                                            .Base<engine::Behaviour>()
+                                            .Field("bindClass", &HotFixMonaBehavuirAdapter::bindClass)
+                                            .Register();
+  return type;
 }

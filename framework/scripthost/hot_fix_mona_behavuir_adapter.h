@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/reflection.h"
 #include "engine/script/script_type.h"
 
 class HotFixMonaBehavuirAdapter : public engine::Behaviour {
@@ -34,3 +35,6 @@ class HotFixMonaBehavuirAdapter : public engine::Behaviour {
  private:
   void CallOnInstance(const engine::script::ScriptMethod& method);
 };
+
+// Templates carry bindClass.
+const engine::TypeInfo& Reflect(engine::TypeTag<HotFixMonaBehavuirAdapter>);

@@ -1,6 +1,11 @@
 #include "framework/scripthost/script_values.h"
 
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+
 #include <stdexcept>
+#include <string_view>
 
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/scripthost/script_objects.h"
@@ -30,4 +35,12 @@ void BindScriptClass(const char* fullName, engine::script::ScriptType& classType
   if (!type) throw std::runtime_error(type.Error());
   classType = *type;
   instance = std::get<engine::script::ManagedObject>(ValueOrThrow(classType.New()));
+}
+
+bool IsScriptClass(const engine::script::ScriptType& type) {
+  if (!type) return false;
+  MonoAssembly* assembly = mono_image_get_assembly(mono_class_get_image(type.Raw()));
+  if (assembly == nullptr) return false;
+  const char* name = mono_assembly_name_get_name(mono_assembly_get_name(assembly));
+  return name != nullptr && std::string_view(name) == "HotFix_Project";
 }

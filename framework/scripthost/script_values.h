@@ -16,3 +16,7 @@ engine::script::Value ValueOrThrow(const engine::script::CallResult& result);
 // the class is missing or its constructor fails.
 void BindScriptClass(const char* fullName, engine::script::ScriptType& classType,
                      engine::script::ManagedObject& instance);
+
+// Whether type is declared by the game script (its assembly "HotFix_Project"), not by the
+// binding assembly or the runtime's libraries.
+bool IsScriptClass(const engine::script::ScriptType& type);

@@ -22,4 +22,15 @@ namespace HotFix_Project
         public Ticker() { GameLogger.Log("[Ticker]ctor"); }
         public void Update() { GameLogger.Log("[Ticker]Update"); }
     }
+
+    // Class names a template may carry by mistake: neither can be instantiated.
+    public abstract class AbstractBehaviour
+    {
+        public void Awake() { GameLogger.Log("[AbstractBehaviour]Awake"); }
+    }
+
+    public interface IBehaviour
+    {
+        void Awake();
+    }
 }
