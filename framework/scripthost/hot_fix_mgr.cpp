@@ -26,6 +26,8 @@ constexpr const char* FACADE = "HotFix_Project.GameFacade";
 
 void HotFixMgr::Awake() {
   if (!AwakeAsSingleton()) return;
+  // Templates name these by text, before any script is loaded.
+  engine::RegisterTypes<FoodItem, HotFixMonaBehavuirAdapter>();
   _isGameStart = false;
   // The debugger agent can only be configured when the runtime starts, so debug mode is
   // read here rather than after the first load.
@@ -137,7 +139,6 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterFoodItemBindings();
   RegisterComponentBindings();
   RegisterScriptDelegates();
-  engine::RegisterTypes<FoodItem, HotFixMonaBehavuirAdapter>();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

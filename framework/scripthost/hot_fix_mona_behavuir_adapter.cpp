@@ -13,22 +13,17 @@ void HotFixMonaBehavuirAdapter::Awake() {
   if (host->appdomain == nullptr || !host->HasScript()) {
     throw std::logic_error("script class '" + bindClass + "' requested before the script was loaded");
   }
+  auto refuse = [&](const std::string& reason) {
+    engine::Log::Error("Load Class Failed " + bindClass);
+    throw std::runtime_error(reason);
+  };
   // A missing, abstract or interface class, or one that is not the script's, is refused.
   auto type = host->appdomain->FindType(bindClass);
-  if (!type) {
-    engine::Log::Error("Load Class Failed " + bindClass);
-    throw std::runtime_error(type.Error());
-  }
-  if (!IsScriptClass(*type)) {
-    engine::Log::Error("Load Class Failed " + bindClass);
-    throw std::invalid_argument("'" + bindClass + "' is not a class of the game script");
-  }
+  if (!type) refuse(type.Error());
+  if (!IsScriptClass(*type)) refuse("'" + bindClass + "' is not a class of the game script");
   classType = *type;
   engine::script::CallResult created = classType.New();
-  if (!created) {
-    engine::Log::Error("Load Class Failed " + bindClass);
-    throw std::runtime_error(created.Error()->Text());
-  }
+  if (!created) refuse(created.Error()->Text());
   instance = std::get<engine::script::ManagedObject>(created.GetValue());
   engine::script::ScriptMethod awake = classType.FindMethod("Awake", 0);
   updata_method = classType.FindMethod("Update", 0);
