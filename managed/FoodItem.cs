@@ -26,14 +26,15 @@ public sealed class FoodItem : Component
 
     Component Image(int which)
     {
-        int id = GetImage(m_id, which);
-        return id == 0 ? null : new Component(id);
+        int kind;
+        int id = GetImage(m_id, which, out kind);
+        return (Component)NativeObjects.Wrap(id, kind);
     }
 
     internal static FoodItem Wrap(int id) { return id == 0 ? null : new FoodItem(id); }
 
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern int GetImage(int id, int which);
+    static extern int GetImage(int id, int which, out int kind);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void SetImage(int id, int which, int componentId);
     [MethodImpl(MethodImplOptions.InternalCall)]

@@ -66,11 +66,11 @@ TEST_F(ScriptFoodItemTest, AScriptPredicateOverFoodItemsCrossesIntoTheLookup) {
   Fill("Soup", 1);
   Made stew = Fill("Stew", 2);
   Fill("Pie", 2);
-  EXPECT_EQ(FindLevel(2), "102:汤2:StewFood");
+  EXPECT_EQ(FindLevel(2), "102:汤2:StewFood:Transform");
   EXPECT_EQ(FindLevel(5), "none");
   engine::Destroy(stew.item);
   Frame();
-  EXPECT_EQ(FindLevel(2), "102:汤2:PieFood");
+  EXPECT_EQ(FindLevel(2), "102:汤2:PieFood:Transform");
 }
 
 TEST_F(ScriptFoodItemTest, AClonedItemCarriesItsFieldsWithTheShadowRepointed) {

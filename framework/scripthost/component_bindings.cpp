@@ -15,33 +15,17 @@ using engine::script::ToUtf8;
 
 namespace {
 
-// The binding class the script sees obj as; NativeObjects.Wrap (managed/) reads the same codes.
-int32_t KindOf(const engine::Object* obj) {
-  if (dynamic_cast<const engine::SceneObject*>(obj)) return 1;
-  if (dynamic_cast<const engine::Transform*>(obj)) return 2;
-  if (dynamic_cast<const FoodItem*>(obj)) return 3;
-  if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
-  if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
-  if (dynamic_cast<const engine::Component*>(obj)) return 6;
-  return 7;
-}
-
-int32_t Hand(engine::Object* obj, int32_t* kind) {
-  *kind = obj == nullptr ? 0 : KindOf(obj);
-  return ScriptObjects::Register(obj);
-}
-
 int32_t FindComponentInstance(MonoString* typeName, int32_t* kind) {
   return GuardEngineCall([&] {
     std::string name = ToUtf8(typeName);
-    if (name == "IEnumeratorTool") return Hand(IEnumeratorTool::instance(), kind);
+    if (name == "IEnumeratorTool") return HandToScript(IEnumeratorTool::instance(), kind);
     throw std::invalid_argument("no component singleton " + name);
   });
 }
 
 int32_t PrefabBinderOf(int32_t sceneObjectId, int32_t* kind) {
   return GuardEngineCall(
-      [&] { return Hand(ScriptObjects::Get<engine::SceneObject>(sceneObjectId)->GetComponent<PrefabBinder>(), kind); });
+      [&] { return HandToScript(ScriptObjects::Get<engine::SceneObject>(sceneObjectId)->GetComponent<PrefabBinder>(), kind); });
 }
 
 int32_t PrefabBinderGetObj(int32_t id, MonoString* nameText, MonoString* typeText, int32_t* kind) {
@@ -58,7 +42,7 @@ int32_t PrefabBinderGetObj(int32_t id, MonoString* nameText, MonoString* typeTex
     else if (type == "PrefabBinder") found = binder->GetObj<PrefabBinder>(name);
     else if (type == "IEnumeratorTool") found = binder->GetObj<IEnumeratorTool>(name);
     else throw std::invalid_argument("PrefabBinder.GetObj<" + type + ">: " + type + " has no binding class");
-    return Hand(found, kind);
+    return HandToScript(found, kind);
   });
 }
 

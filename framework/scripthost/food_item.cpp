@@ -13,12 +13,10 @@ std::vector<engine::Ref<FoodItem>>& Registry() {
 
 }  // namespace
 
-std::vector<FoodItem*> FoodItem::Live() {
-  std::vector<FoodItem*> live;
+std::vector<engine::Ref<FoodItem>> FoodItem::Live() {
   auto& items = Registry();
   std::erase_if(items, [](const engine::Ref<FoodItem>& item) { return item.Get() == nullptr; });
-  for (const auto& item : items) live.push_back(item.Get());
-  return live;
+  return items;
 }
 
 void FoodItem::Awake() { Registry().emplace_back(this); }

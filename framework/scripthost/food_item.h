@@ -20,8 +20,9 @@ class FoodItem : public engine::Behaviour {
   int ID = 0;
   int formulaSuccefulID = 0;
 
-  // The live food items in creation order, for lookups by the script.
-  static std::vector<FoodItem*> Live();
+  // The live food items in creation order, for lookups by the script (held by Ref: a
+  // lookup's callback may destroy some).
+  static std::vector<engine::Ref<FoodItem>> Live();
 
  protected:
   void Awake() override;

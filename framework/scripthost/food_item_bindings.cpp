@@ -32,8 +32,8 @@ int& Number(FoodItem* item, int32_t which) {
   }
 }
 
-int32_t GetImage(int32_t id, int32_t which) {
-  return GuardEngineCall([&] { return ScriptObjects::Register(Image(ScriptObjects::Get<FoodItem>(id), which).Get()); });
+int32_t GetImage(int32_t id, int32_t which, int32_t* kind) {
+  return GuardEngineCall([&] { return HandToScript(Image(ScriptObjects::Get<FoodItem>(id), which).Get(), kind); });
 }
 void SetImage(int32_t id, int32_t which, int32_t componentId) {
   GuardEngineCall([&] {
@@ -61,10 +61,11 @@ int32_t Find(MonoObject* match) {
   return GuardEngineCall([&]() -> int32_t {
     engine::script::ScriptDelegate predicate = AdaptScriptDelegate(match);
     if (!predicate) throw std::invalid_argument("food item lookup without a predicate");
-    for (FoodItem* item : FoodItem::Live()) {
-      const Value args[] = {ScriptObjects::Register(item)};
+    for (const engine::Ref<FoodItem>& item : FoodItem::Live()) {
+      if (item.Get() == nullptr) continue;
+      const Value args[] = {ScriptObjects::Register(item.Get())};
       Value wrapped = ValueOrThrow(HotFixMgr::Instance()->appdomain->InvokeStatic("FoodItem", "Wrap", args));
-      if (std::get<bool>(CallOrThrow(predicate, {wrapped}))) return ScriptObjects::Register(item);
+      if (std::get<bool>(CallOrThrow(predicate, {wrapped})) && item.Get() != nullptr) return ScriptObjects::Register(item.Get());
     }
     return 0;
   });

@@ -2,6 +2,12 @@
 
 #include <stdexcept>
 
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "framework/resources/prefab_binder.h"
+#include "framework/scripthost/food_item.h"
+#include "framework/timing/ienumerator_tool.h"
+
 std::unordered_map<int, engine::Ref<engine::Object>>& ScriptObjects::Table() {
   static auto* s_table = new std::unordered_map<int, engine::Ref<engine::Object>>();
   return *s_table;
@@ -33,4 +39,19 @@ engine::Object* ScriptObjects::Find(int id) {
 
 void ScriptObjects::ThrowWrongType(int id, const char* typeName) {
   throw std::invalid_argument("engine object " + std::to_string(id) + " is not a " + typeName);
+}
+
+int32_t ScriptObjects::KindOf(const engine::Object* obj) {
+  if (dynamic_cast<const engine::SceneObject*>(obj)) return 1;
+  if (dynamic_cast<const engine::Transform*>(obj)) return 2;
+  if (dynamic_cast<const FoodItem*>(obj)) return 3;
+  if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
+  if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
+  if (dynamic_cast<const engine::Component*>(obj)) return 6;
+  return 7;
+}
+
+int32_t HandToScript(engine::Object* obj, int32_t* kind) {
+  *kind = obj == nullptr ? 0 : ScriptObjects::KindOf(obj);
+  return ScriptObjects::Register(obj);
 }

@@ -28,6 +28,10 @@ class ScriptObjects {
     return typed;
   }
 
+  // The binding class code the script wraps obj as (NativeObjects.Wrap in managed/ reads it):
+  // its most derived class that has a binding class.
+  static int32_t KindOf(const engine::Object* obj);
+
   // Null for 0; otherwise as Get.
   static engine::Object* FindOrNull(int id) { return id == 0 ? nullptr : Find(id); }
 
@@ -36,6 +40,10 @@ class ScriptObjects {
   [[noreturn]] static void ThrowWrongType(int id, const char* typeName);
   static std::unordered_map<int, engine::Ref<engine::Object>>& Table();
 };
+
+// Registers obj and stores its KindOf in *kind (0 for null): an object handed to the script
+// with the binding class to wrap it in.
+int32_t HandToScript(engine::Object* obj, int32_t* kind);
 
 // GuardInternalCall for calls that touch engine objects, time or assets: off the main thread
 // they raise System.InvalidOperationException before anything runs.

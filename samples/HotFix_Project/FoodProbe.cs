@@ -22,7 +22,7 @@ namespace HotFix_Project
         public static string FindLevel(int level)
         {
             FoodItem found = FoodItem.Find(f => f.foodLevel == level);
-            return found == null ? "none" : found.ID + ":" + found.foodType + ":" + found.m_FoodImage.sceneObject.name;
+            return found == null ? "none" : found.ID + ":" + found.foodType + ":" + found.m_FoodImage.sceneObject.name + ":" + found.m_ShadowImage.GetType().Name;
         }
     }
 }
