@@ -1,21 +1,26 @@
 // Config tables and cached assets.
-//   ConfigFileLoad: a 20,000-row table read from the config bundle into a ConfigFile (parse,
-//   reflection-driven field setting, key map), beside PugixmlParse (pugixml parsing the same
-//   XML text alone) and EngineXmlParse (the engine's parse of it).
+//   ConfigFileLoad: a 20,000-row table read from the config bundle into a ConfigFile (forward
+//   scan, reflection-driven field setting, key map), beside PugixmlParse (pugixml parsing the
+//   same XML text alone) and EngineXmlParse (the engine's document parse of it, which tables
+//   fall back to when the scanner declines them).
 //   CachedLoadAsset: BundleMgr::LoadAsset of already loaded uris, beside a plain hash-map
 //   lookup of the same keys that copies the handle too.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/reflection_builder.h"
 #include "engine/log/log.h"
 #include "engine/platform/data_paths.h"
 #include "engine/platform/xml_document.h"
+#include "engine/platform/xml_scanner.h"
 #include "engine/platform/zip_writer.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/config_file.h"
@@ -28,26 +33,66 @@ namespace fs = std::filesystem;
 constexpr int ROWS = 20000;
 constexpr int ASSETS = 256;
 
+// A table of numbers and a short name, as most game tables are: its rows allocate nothing.
+struct StatRow : ConfigItem {
+  int32_t id = 0;
+  int16_t level = 0;
+  int32_t cost = 0;
+  float weight = 0;
+  std::string name;
+  std::string GetKey() const override { return std::to_string(id); }
+};
+
+}  // namespace
+
+const engine::TypeInfo& Reflect(engine::TypeTag<StatRow>) {
+  static const engine::TypeInfo& type = engine::TypeBuilder<StatRow>("bench.StatRow")
+                                            .Field("id", &StatRow::id)
+                                            .Field("level", &StatRow::level)
+                                            .Field("cost", &StatRow::cost)
+                                            .Field("weight", &StatRow::weight)
+                                            .Field("name", &StatRow::name)
+                                            .Register();
+  return type;
+}
+
+namespace {
+
+enum Table { CATALOGUE = 0, STATS = 1 };
+
 struct Fixture {
   fs::path dir;
-  std::string tableText;
+  std::string tableText[2];
   std::vector<std::string> uris;
 
   Fixture() {
+    // Both sides allocate megabytes per load; keep freed memory in the heap so every
+    // iteration measures a warm heap rather than the kernel clearing fresh pages.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     engine::Log::SetTerminalOutput(false);
     dir = fs::temp_directory_path() / ("resources_bench_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "packaged" / "res");
     engine::DataPaths::SetCurrent({dir / "data", dir / "packaged", dir / "builtin"});
 
-    tableText = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
-    for (int i = 0; i < ROWS; ++i)
-      tableText += "  <item id=\"" + std::to_string(100000 + i) + "\" editorPath=\"GUI/Panels/Panel" + std::to_string(i) +
+    const std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
+    std::string& catalogue = tableText[CATALOGUE];
+    std::string& stats = tableText[STATS];
+    catalogue = stats = header;
+    for (int i = 0; i < ROWS; ++i) {
+      catalogue += "  <item id=\"" + std::to_string(100000 + i) + "\" editorPath=\"GUI/Panels/Panel" + std::to_string(i) +
                    ".prefab\" desc=\"panel number " + std::to_string(i) + "\"/>\n";
-    tableText += "</resources>\n";
+      stats += "  <item id=\"" + std::to_string(100000 + i) + "\" level=\"" + std::to_string(i % 90) + "\" cost=\"" +
+               std::to_string(i * 7 % 100000) + "\" weight=\"" + std::to_string(i % 1000) + ".25\" name=\"item" +
+               std::to_string(i) + "\"/>\n";
+    }
+    catalogue += "</resources>\n";
+    stats += "</resources>\n";
 
     auto cfg = engine::ZipWriter::Create(dir / "packaged" / "res" / "normalcfg.bundle");
-    (void)cfg->AddBytes("Assets/AssetsPackage/Config/resources.xml", {tableText.begin(), tableText.end()});
+    (void)cfg->AddBytes("Assets/AssetsPackage/Config/resources.xml", {catalogue.begin(), catalogue.end()});
+    (void)cfg->AddBytes("Assets/AssetsPackage/Config/stats.xml", {stats.begin(), stats.end()});
     (void)cfg->Commit();
 
     auto gui = engine::ZipWriter::Create(dir / "packaged" / "res" / "gui.bundle");
@@ -68,23 +113,62 @@ Fixture& Data() {
   return *fixture;
 }
 
-void BM_ConfigFileLoad(benchmark::State& state) {
+// Loading is timed, freeing is not: tables live as long as the process.
+template <class Row>
+void LoadTable(benchmark::State& state, const char* table) {
   Data();
   for (auto _ : state) {
-    ConfigFile<ResourceConfigItem> file("resources");
-    if (file.GetAllItems().size() != ROWS) state.SkipWithError("table did not load");
-    benchmark::DoNotOptimize(file.GetItem("100007"));
+    auto file = std::make_unique<ConfigFile<Row>>(table);
+    if (file->GetAllItems().size() != ROWS) state.SkipWithError("table did not load");
+    benchmark::DoNotOptimize(file->GetItem("100007"));
+    state.PauseTiming();
+    file.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
 
-void BM_PugixmlParse(benchmark::State& state) {
-  const std::string& text = Data().tableText;
+void BM_ConfigFileLoad(benchmark::State& state, Table table) {
+  if (table == CATALOGUE) LoadTable<ResourceConfigItem>(state, "resources");
+  if (table == STATS) LoadTable<StatRow>(state, "stats");
+}
+
+void BM_PugixmlParse(benchmark::State& state, Table table) {
+  const std::string& text = Data().tableText[table];
   for (auto _ : state) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    auto doc = std::make_unique<pugi::xml_document>();
+    pugi::xml_parse_result parsed = doc->load_buffer(text.data(), text.size());
     if (!parsed) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc.first_child());
+    benchmark::DoNotOptimize(doc->first_child());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+// The catalogue's rows made straight in code from ready texts, in one vector: no XML, no
+// reflection, no key index. Their strings' own allocation bounds any loader of this table.
+void BM_CatalogueRowsInCode(benchmark::State& state) {
+  std::vector<std::string> paths;
+  std::vector<std::string> descriptions;
+  for (int i = 0; i < ROWS; ++i) {
+    paths.push_back("GUI/Panels/Panel" + std::to_string(i) + ".prefab");
+    descriptions.push_back("panel number " + std::to_string(i));
+  }
+  for (auto _ : state) {
+    auto rows = std::make_unique<std::vector<ResourceConfigItem>>(ROWS);
+    for (int i = 0; i < ROWS; ++i) {
+      ResourceConfigItem& row = (*rows)[i];
+      row.id = 100000 + i;
+      row.editorPath = paths[i];
+      row.desc = descriptions[i];
+      row.OnItemParsed();
+    }
+    benchmark::DoNotOptimize(rows->data());
+    state.PauseTiming();
+    rows.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
@@ -92,11 +176,24 @@ void BM_PugixmlParse(benchmark::State& state) {
 // The engine's XML parse alone (pugixml plus its duplicate-attribute check): the share of
 // the table load that is not the table code.
 void BM_EngineXmlParse(benchmark::State& state) {
-  const std::string& text = Data().tableText;
+  const std::string& text = Data().tableText[CATALOGUE];
   for (auto _ : state) {
     auto doc = engine::XmlDocument::Parse(text, {});
     if (!doc) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(doc->Root());
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+// The forward scanner alone over the same text: the share of the table load that is reading XML.
+void BM_XmlScan(benchmark::State& state) {
+  const std::string& text = Data().tableText[CATALOGUE];
+  for (auto _ : state) {
+    engine::XmlScanner scanner(text);
+    size_t attributes = 0;
+    while (scanner.Next()) attributes += scanner.Element().attributes.size();
+    if (!scanner.Completed()) state.SkipWithError(scanner.DeclineReason().c_str());
+    benchmark::DoNotOptimize(attributes);
   }
   state.SetItemsProcessed(state.iterations() * ROWS);
 }
@@ -128,9 +225,13 @@ void BM_HashMapLookup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ConfigFileLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConfigFileLoad, catalogue, CATALOGUE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PugixmlParse, catalogue, CATALOGUE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueRowsInCode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConfigFileLoad, stats, STATS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PugixmlParse, stats, STATS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineXmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedLoadAsset);
 BENCHMARK(BM_HashMapLookup);
 

@@ -88,6 +88,16 @@ class Member {
   // String members: assigns the text itself, without building a Value. Throws
   // std::logic_error for another kind or a read-only member.
   void SetText(void* instance, std::string_view text) const;
+  // Writable fields of the C++ type V: the field inside `instance` (an object of
+  // DeclaringType()), for loaders that write it directly; null for anything else.
+  template <class V>
+  V* FieldAs(void* instance) const {
+    return HoldsField<V>() ? static_cast<V*>(m_address(instance)) : nullptr;
+  }
+  template <class V>
+  bool HoldsField() const {
+    return m_fieldType != nullptr && *m_fieldType == typeid(V);
+  }
 
  private:
   template <class>
@@ -102,6 +112,8 @@ class Member {
   std::function<Value(const void*)> m_get;
   std::function<void(void*, const Value&)> m_set;  // given a value already of m_type's kind
   std::function<void(void*, std::string_view)> m_setText;  // String members only
+  std::function<void*(void*)> m_address;                    // writable fields only
+  const std::type_info* m_fieldType = nullptr;              // with m_address
   std::function<float(const void*)> m_getFloat;
   std::function<void(void*, float)> m_setFloat;
 };

@@ -189,6 +189,8 @@ class TypeBuilder {
       m.m_set = [field](void* p, const Value& v) { static_cast<T*>(p)->*field = ValueTraits<V>::FromValue(v); };
       if constexpr (std::is_same_v<V, std::string>)
         m.m_setText = [field](void* p, std::string_view text) { (static_cast<T*>(p)->*field).assign(text); };
+      m.m_address = [field](void* p) -> void* { return &(static_cast<T*>(p)->*field); };
+      m.m_fieldType = &typeid(V);
     }
     if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
       m.m_getFloat = [field](const void* p) { return static_cast<float>(static_cast<const T*>(p)->*field); };

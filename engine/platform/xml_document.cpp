@@ -56,8 +56,14 @@ std::optional<std::string_view> XmlElement::Attribute(std::string_view name) con
 
 std::vector<XmlAttribute> XmlElement::Attributes() const {
   std::vector<XmlAttribute> out;
-  for (pugi::xml_attribute attribute : m_node.attributes()) out.push_back({attribute.name(), attribute.value()});
+  View(out);
   return out;
+}
+
+XmlElementView XmlElement::View(std::vector<XmlAttribute>& storage) const {
+  storage.clear();
+  for (pugi::xml_attribute attribute : m_node.attributes()) storage.push_back({attribute.name(), attribute.value()});
+  return {Name(), storage};
 }
 
 void XmlElement::SetAttribute(std::string_view name, std::string_view value) {

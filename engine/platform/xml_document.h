@@ -31,6 +31,19 @@ struct XmlAttribute {
   std::string_view value;
 };
 
+// An element's name and attributes in document order, without its content: what a document
+// and the forward scanner (xml_scanner.h) both hand out.
+struct XmlElementView {
+  std::string_view name;
+  std::span<const XmlAttribute> attributes;
+
+  std::optional<std::string_view> Attribute(std::string_view attributeName) const {
+    for (const XmlAttribute& attribute : attributes)
+      if (attribute.name == attributeName) return attribute.value;
+    return std::nullopt;
+  }
+};
+
 // A handle to an element inside an XmlDocument; valid while the document lives and the
 // element is not removed. A default handle is empty and every query on it returns nothing.
 class XmlElement {
@@ -44,6 +57,8 @@ class XmlElement {
   std::optional<std::string_view> Attribute(std::string_view name) const;
   // In document order.
   std::vector<XmlAttribute> Attributes() const;
+  // The element's name and attributes, the attributes kept in `storage`.
+  XmlElementView View(std::vector<XmlAttribute>& storage) const;
   // Sets the value, appending the attribute after the others when it is new.
   void SetAttribute(std::string_view name, std::string_view value);
   // False when there was no such attribute.

@@ -6,66 +6,55 @@
 // Bad data never stops a load: a row without a key is logged and skipped, a repeated key
 // keeps the first row, a malformed number fails its row (which is still stored with the
 // fields set before the bad attribute) and the load reports every such row.
+//
+// The constructor reads the text with the forward scanner and parses a document only when the
+// scanner declines it (engine/platform/xml_scanner.h). Rows read before a decline are thrown
+// away unlogged, so a row class's hooks may run for rows that are then read again.
 
 #include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "engine/assets/asset.h"
 #include "engine/core/reflection.h"
 #include "engine/platform/xml_document.h"
+#include "engine/platform/xml_scanner.h"
 #include "framework/resources/config_item.h"
+#include "framework/resources/config_item_map.h"
 #include "framework/resources/object_parser.h"
 
-// Rows by key, iterated in the order of their first appearance.
-template <class T>
-class ConfigItemMap {
- public:
-  struct Entry {
-    std::string key;
-    std::unique_ptr<T> item;
-  };
+namespace config_file_detail {
 
-  T* Find(std::string_view key) const {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : m_entries[it->second].item.get();
-  }
-  bool Contains(std::string_view key) const { return m_index.find(key) != m_index.end(); }
-  // False (and `item` dropped) when the key is taken.
-  bool Add(std::string key, std::unique_ptr<T> item) {
-    auto [it, added] = m_index.try_emplace(key, m_entries.size());
-    if (added) m_entries.push_back({std::move(key), std::move(item)});
-    return added;
-  }
-  void Reserve(size_t count) {
-    m_entries.reserve(count);
-    m_index.reserve(count);
-  }
-  size_t size() const { return m_entries.size(); }
-  bool empty() const { return m_entries.empty(); }
-  auto begin() const { return m_entries.begin(); }
-  auto end() const { return m_entries.end(); }
+// What the rows of one load reported, logged when the load is over.
+class RowReport {
+ public:
+  explicit RowReport(std::string_view filePath) : m_filePath(filePath) {}
+
+  void CountRow() { ++m_rows; }
+  void FormatError(std::string_view error) { m_errors += error; }
+  void MissingKey();
+  void DuplicateKey(std::string_view key);
+  // Logs the rows' problems in document order, then the summary: false after the engine-log
+  // line for an empty table or bad rows.
+  bool Finish() const;
 
  private:
-  struct KeyHash : std::hash<std::string_view> {
-    using is_transparent = void;
-  };
-  std::vector<Entry> m_entries;
-  std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> m_index;
+  std::string_view m_filePath;
+  size_t m_rows = 0;
+  std::string m_errors;
+  std::vector<std::string> m_problems;
 };
 
-namespace config_file_detail {
-// The document of a table asset; nullopt after the bundle-level and "Read Cfg Error" logs.
-std::optional<engine::XmlDocument> ReadTable(std::string_view filePath);
+// The table's text; null after the bundle-level log lines.
+std::shared_ptr<engine::TextAsset> ReadTableText(std::string_view filePath);
+// Its document; nullopt after the parse and "Read Cfg Error" log lines.
+std::optional<engine::XmlDocument> ParseTable(const std::shared_ptr<engine::TextAsset>& text,
+                                              std::string_view filePath);
 void LogLoadFailed(std::string_view filePath);
-void LogDuplicateKey(std::string_view key);
-void LogMissingKey(std::string_view filePath, size_t row);
-// The summary of InitFile: false after the engine-log line for an empty table or bad rows.
-bool Finish(size_t count, const std::string& errors);
+
 }  // namespace config_file_detail
 
 template <class T>
@@ -75,26 +64,16 @@ class ConfigFile {
   // Loads the text asset `filePath` of the normal config bundle at once.
   explicit ConfigFile(std::string_view filePath) : m_filePath(filePath) {
     engine::TypeOf<T>();  // registers the row type, so rows can find it by their runtime type
-    std::optional<engine::XmlDocument> document = config_file_detail::ReadTable(filePath);
-    if (!document || !InitFile(*document)) config_file_detail::LogLoadFailed(filePath);
+    if (!Load()) config_file_detail::LogLoadFailed(filePath);
   }
 
   // Adds the rows of one document; true when it had an item and every row parsed cleanly.
   bool InitFile(const engine::XmlDocument& document) {
-    std::vector<engine::XmlElement> elements = document.ElementsByTagName("item");
-    m_items.Reserve(m_items.size() + elements.size());
-    std::string errors;
-    for (size_t i = 0; i < elements.size(); ++i) {
-      auto item = std::make_unique<T>();
-      if (!item->Parse(elements[i])) errors += ObjectParser::lastError();
-      std::string key = item->GetKey();
-      if (key.empty()) {
-        config_file_detail::LogMissingKey(m_filePath, i + 1);
-        continue;
-      }
-      if (!m_items.Add(key, std::move(item))) config_file_detail::LogDuplicateKey(key);
-    }
-    return config_file_detail::Finish(elements.size(), errors);
+    config_file_detail::RowReport report(m_filePath);
+    std::vector<engine::XmlAttribute> attributes;
+    for (const engine::XmlElement& element : document.ElementsByTagName("item"))
+      AddRow(m_items, element.View(attributes), report);
+    return report.Finish();
   }
 
   // Null when absent; no log.
@@ -105,5 +84,46 @@ class ConfigFile {
   ConfigItemMap<T> m_items;
 
  private:
+  bool Load() {
+    std::shared_ptr<engine::TextAsset> text = config_file_detail::ReadTableText(m_filePath);
+    if (text) {
+      if (std::optional<bool> scanned = ScanRows(text->text())) return *scanned;
+    }
+    std::optional<engine::XmlDocument> document = config_file_detail::ParseTable(text, m_filePath);
+    return document && InitFile(*document);
+  }
+
+  // The rows straight from the text; nullopt when the scanner declines it.
+  std::optional<bool> ScanRows(std::string_view text) {
+    engine::XmlScanner scanner(text);
+    ConfigItemMap<T> rows;
+    rows.Reserve(text.size() / TYPICAL_ROW_BYTES);
+    config_file_detail::RowReport report(m_filePath);
+    while (scanner.Next()) {
+      engine::XmlElementView element = scanner.Element();
+      if (element.name == "item") AddRow(rows, element, report);
+    }
+    if (!scanner.Completed()) return std::nullopt;
+    m_items = std::move(rows);
+    return report.Finish();
+  }
+
+  static void AddRow(ConfigItemMap<T>& rows, const engine::XmlElementView& element,
+                     config_file_detail::RowReport& report) {
+    report.CountRow();
+    T& row = rows.Stage();
+    if (!row.Parse(element)) report.FormatError(ObjectParser::lastError());
+    std::string key = row.GetKey();
+    if (key.empty()) {
+      rows.DropStaged();
+      report.MissingKey();
+      return;
+    }
+    if (!rows.KeepStaged(std::move(key))) report.DuplicateKey(key);
+  }
+
+  // For sizing the rows up front: machine-written tables run to several attributes a row.
+  static constexpr size_t TYPICAL_ROW_BYTES = 64;
+
   std::string m_filePath;
 };

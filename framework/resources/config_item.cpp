@@ -5,7 +5,7 @@
 
 #include "framework/resources/object_parser.h"
 
-bool ConfigItem::Parse(const engine::XmlElement& element) {
+bool ConfigItem::Parse(const engine::XmlElementView& element) {
   // Rows of one table share a type, so the registry lookup is made once per run of rows.
   thread_local const std::type_info* s_lastCppType = nullptr;
   thread_local const engine::TypeInfo* s_lastType = nullptr;

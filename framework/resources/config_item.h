@@ -19,7 +19,7 @@ class ConfigItem {
   virtual void OnItemParsed() {}
   // Fills the row through ObjectParser, then OnItemParsed; true when every attribute parsed.
   // The row's own type must be registered (a programming error otherwise: throws).
-  virtual bool Parse(const engine::XmlElement& element);
+  virtual bool Parse(const engine::XmlElementView& element);
 
   virtual ~ConfigItem() = default;
 
@@ -33,6 +33,6 @@ class ConfigItem {
 class IConfigItem {
  public:
   virtual std::string GetKey() const = 0;
-  virtual bool Parse(const engine::XmlElement& element) = 0;
+  virtual bool Parse(const engine::XmlElementView& element) = 0;
   virtual ~IConfigItem() = default;
 };

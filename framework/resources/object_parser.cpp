@@ -49,51 +49,74 @@ const engine::EnumEntry* FindEnumMember(const engine::TypeInfo& enumType, std::s
 
 namespace {
 
+// How one attribute name is applied to one type, resolved once per type: tables have
+// thousands of rows of a handful of fields.
+struct FieldSlot;
+
 // Sets one field from its attribute text as the kind's table converter would, without the
 // converter's Value and the registry's conversion: the text goes straight into a String field
 // and a number is parsed as exactly the field's kind. The failure is the number reader's reason.
-using TextSetter = engine::Status (*)(const engine::Member& member, void* owner, std::string_view text);
+using TextSetter = engine::Status (*)(const FieldSlot& slot, void* owner, std::string_view text);
 
-template <class T>
-engine::Status SetNumber(const engine::Member& member, void* owner, std::string_view text) {
-  engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
-  if (!value) return engine::Fail(value.Error());
-  member.SetExact(owner, engine::Value(*value));
-  return {};
-}
-
-engine::Status SetString(const engine::Member& member, void* owner, std::string_view text) {
-  member.SetText(owner, text);
-  return {};
-}
-
-// Matches the kinds of the predefined converters.
-TextSetter TextSetterFor(engine::ValueKind kind) {
-  using engine::ValueKind;
-  switch (kind) {
-    case ValueKind::Int64: return SetNumber<int64_t>;
-    case ValueKind::UInt64: return SetNumber<uint64_t>;
-    case ValueKind::Int32: return SetNumber<int32_t>;
-    case ValueKind::UInt32: return SetNumber<uint32_t>;
-    case ValueKind::Int16: return SetNumber<int16_t>;
-    case ValueKind::UInt16: return SetNumber<uint16_t>;
-    case ValueKind::UInt8: return SetNumber<uint8_t>;
-    case ValueKind::Int8: return SetNumber<int8_t>;
-    case ValueKind::Float: return SetNumber<float>;
-    case ValueKind::Double: return SetNumber<double>;
-    case ValueKind::String: return SetString;
-    default: return nullptr;
-  }
-}
-
-// How one attribute name is applied to one type, resolved once per type: tables have
-// thousands of rows of a handful of fields.
 struct FieldSlot {
   std::string name;
   const engine::Member* member;
-  TextSetter setter;                // null for an enumeration
+  TextSetter setter;                 // null for an enumeration
   const engine::TypeInfo* enumType;  // null unless an enumeration
+  // The field is of the kind's own C++ type, so it is written in place rather than through a
+  // Value (a field of another type of the same kind, say long long for Int64, is not).
+  bool inPlace;
 };
+
+template <class T>
+engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view text) {
+  engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
+  if (!value) return engine::Fail(value.Error());
+  if (slot.inPlace) {
+    *slot.member->FieldAs<T>(owner) = *value;
+  } else {
+    slot.member->SetExact(owner, engine::Value(*value));
+  }
+  return {};
+}
+
+engine::Status SetString(const FieldSlot& slot, void* owner, std::string_view text) {
+  if (slot.inPlace) {
+    slot.member->FieldAs<std::string>(owner)->assign(text);
+  } else {
+    slot.member->SetText(owner, text);
+  }
+  return {};
+}
+
+struct KindSetter {
+  TextSetter setter;
+  bool (engine::Member::*holds)() const;
+};
+
+template <class T>
+constexpr KindSetter SetterOf(engine::Status (*setter)(const FieldSlot&, void*, std::string_view)) {
+  return {setter, &engine::Member::HoldsField<T>};
+}
+
+// Matches the kinds of the predefined converters.
+KindSetter TextSetterFor(engine::ValueKind kind) {
+  using engine::ValueKind;
+  switch (kind) {
+    case ValueKind::Int64: return SetterOf<int64_t>(SetNumber<int64_t>);
+    case ValueKind::UInt64: return SetterOf<uint64_t>(SetNumber<uint64_t>);
+    case ValueKind::Int32: return SetterOf<int32_t>(SetNumber<int32_t>);
+    case ValueKind::UInt32: return SetterOf<uint32_t>(SetNumber<uint32_t>);
+    case ValueKind::Int16: return SetterOf<int16_t>(SetNumber<int16_t>);
+    case ValueKind::UInt16: return SetterOf<uint16_t>(SetNumber<uint16_t>);
+    case ValueKind::UInt8: return SetterOf<uint8_t>(SetNumber<uint8_t>);
+    case ValueKind::Int8: return SetterOf<int8_t>(SetNumber<int8_t>);
+    case ValueKind::Float: return SetterOf<float>(SetNumber<float>);
+    case ValueKind::Double: return SetterOf<double>(SetNumber<double>);
+    case ValueKind::String: return SetterOf<std::string>(SetString);
+    default: return {nullptr, nullptr};
+  }
+}
 
 const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
   thread_local const engine::TypeInfo* s_lastType = nullptr;
@@ -107,9 +130,11 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
       const engine::Member* visible = type.FindMember(member->Name());
       if (visible != member || member->Kind() != engine::MemberKind::Field || !member->CanWrite()) continue;
       engine::ValueKind kind = member->Type().kind;
-      TextSetter setter = TextSetterFor(kind);
+      KindSetter setter = TextSetterFor(kind);
       const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
-      if (setter != nullptr || enumType != nullptr) it->second.push_back({member->Name(), member, setter, enumType});
+      if (setter.setter != nullptr || enumType != nullptr)
+        it->second.push_back(
+            {member->Name(), member, setter.setter, enumType, setter.setter != nullptr && (member->*setter.holds)()});
     }
   }
   s_lastType = &type;
@@ -118,25 +143,26 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
 }
 
 const FieldSlot* FindSlot(const std::vector<FieldSlot>& slots, std::string_view name) {
+  // Field names of one row type often share a length; the first letter settles most of those.
   for (const FieldSlot& slot : slots)
-    if (slot.name == name) return &slot;
+    if (slot.name.size() == name.size() && !name.empty() && slot.name[0] == name[0] && slot.name == name) return &slot;
   return nullptr;
 }
 
 }  // namespace
 
-ObjectParser::Result ObjectParser::Parse(const engine::XmlElement& element, void* target, const engine::TypeInfo& type) {
+ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, void* target,
+                                         const engine::TypeInfo& type) {
   const engine::Instance instance{target, &type};
   const std::vector<FieldSlot>& slots = SlotsOf(type);
-  for (pugi::xml_attribute attribute = element.Native().first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
-    const FieldSlot* slot = FindSlot(slots, attribute.name());
+  for (const engine::XmlAttribute& attribute : element.attributes) {
+    const FieldSlot* slot = FindSlot(slots, attribute.name);
     if (slot == nullptr) continue;
-    std::string_view text = attribute.value();
+    std::string_view text = attribute.value;
     void* owner = instance.As(slot->member->DeclaringType());
     if (slot->setter != nullptr) {
-      if (engine::Status set = slot->setter(*slot->member, owner, text); !set) {
-        s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name(),
+      if (engine::Status set = slot->setter(*slot, owner, text); !set) {
+        s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
                                      text, set.Error());
         return Result::FormatError;
       }

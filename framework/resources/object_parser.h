@@ -30,9 +30,13 @@ class ObjectParser {
   using Converter = std::function<engine::Outcome<TOut>(TIn)>;
 
   // `target` points to an object of `type`. Yields only OK and FormatError.
-  static Result Parse(const engine::XmlElement& element, void* target, const engine::TypeInfo& type);
-  template <class T>
-  static Result Parse(const engine::XmlElement& element, T& target) {
+  static Result Parse(const engine::XmlElementView& element, void* target, const engine::TypeInfo& type);
+  static Result Parse(const engine::XmlElement& element, void* target, const engine::TypeInfo& type) {
+    std::vector<engine::XmlAttribute> attributes;
+    return Parse(element.View(attributes), target, type);
+  }
+  template <class T, class Element>
+  static Result Parse(const Element& element, T& target) {
     return Parse(element, &target, engine::TypeOf<T>());
   }
 

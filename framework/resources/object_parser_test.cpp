@@ -190,14 +190,15 @@ TEST(ObjectParserTest, RowParseFillsInheritedFieldsAndRunsTheHookEvenOnFailure) 
   engine::TypeOf<DerivedRow>();  // ConfigFile registers its row type; a bare Parse needs it done
   engine::XmlDocument doc = Doc(R"(<r><item i32="3" extra="4" text="k"/><item extra="x"/></r>)");
   auto items = doc.ElementsByTagName("item");
+  std::vector<engine::XmlAttribute> attributes;
   DerivedRow row;
-  EXPECT_TRUE(row.Parse(items[0]));
+  EXPECT_TRUE(row.Parse(items[0].View(attributes)));
   EXPECT_EQ(row.i32, 3);
   EXPECT_EQ(row.extra, 4);
   EXPECT_EQ(row.text, "k");
   EXPECT_EQ(row.hooks, 1);
   DerivedRow bad;
-  EXPECT_FALSE(bad.Parse(items[1]));
+  EXPECT_FALSE(bad.Parse(items[1].View(attributes)));
   EXPECT_EQ(bad.hooks, 1);
   EXPECT_EQ(ObjectParser::lastError().rfind("format error for field extra, value is x", 0), 0u);
 }
@@ -208,7 +209,8 @@ TEST(ObjectParserTest, UnregisteredRowTypeIsAProgrammingError) {
   };
   engine::XmlDocument doc = Doc("<r><item/></r>");
   Unregistered row;
-  EXPECT_THROW(row.Parse(doc.ElementsByTagName("item")[0]), std::logic_error);
+  std::vector<engine::XmlAttribute> attributes;
+  EXPECT_THROW(row.Parse(doc.ElementsByTagName("item")[0].View(attributes)), std::logic_error);
 }
 
 TEST(ObjectParserTest, GetConvert) {

@@ -10,7 +10,7 @@ std::string ResourceConfigItem::GetKey() const {
 
 void ResourceConfigItem::OnItemParsed() { name = NameOf(editorPath); }
 
-bool ResourceConfigItem::Parse(const engine::XmlElement& element) {
+bool ResourceConfigItem::Parse(const engine::XmlElementView& element) {
   // A missing id would read as 0 and silently take the key of a real resource 0.
   m_hasId = element.Attribute("id").has_value();
   return ConfigItem::Parse(element);

@@ -17,7 +17,7 @@ class ResourceConfigItem : public ConfigItem {
   // id in decimal; no key (the row is skipped) without an id attribute or an editorPath.
   std::string GetKey() const override;
   void OnItemParsed() override;
-  bool Parse(const engine::XmlElement& element) override;
+  bool Parse(const engine::XmlElementView& element) override;
 
   // "id = {0},path = {1},description = {2}".
   std::string ToString() const;

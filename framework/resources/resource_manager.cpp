@@ -14,7 +14,7 @@ void ResourceManager::Init() {
   m_urlDic.clear();
   m_resourceConfigFile = std::make_unique<ConfigFile<ResourceConfigItem>>("resources");
   for (const auto& entry : m_resourceConfigFile->GetAllItems()) {
-    ResourceConfigItem* row = entry.item.get();
+    ResourceConfigItem* row = entry.item;
     if (!m_urlDic.emplace(row->editorPath, row).second) GameLogger::Log("name not be same, " + row->editorPath);
   }
 }

@@ -86,7 +86,16 @@ engine::Outcome<XMLUtil::Reader> XMLUtil::GetXMLFromAssetBundle(const std::share
 }
 
 XMLUtil::Document XMLUtil::GetEssentialXmlCfg(std::string_view path) {
-  engine::Outcome<Document> doc = getXMLFromAssetBundle(BundleMgr::instance().m_normalCfgBundle, path);
+  return ParseEssentialXmlCfg(GetEssentialXmlText(path), path);
+}
+
+std::shared_ptr<engine::TextAsset> XMLUtil::GetEssentialXmlText(std::string_view path) {
+  return XmlTextAsset(BundleMgr::instance().m_normalCfgBundle, path);
+}
+
+XMLUtil::Document XMLUtil::ParseEssentialXmlCfg(const std::shared_ptr<engine::TextAsset>& text, std::string_view path) {
+  if (!text || text->text().empty()) return std::nullopt;
+  engine::Outcome<engine::XmlDocument> doc = engine::XmlDocument::Parse(text->text(), TREE_OPTIONS, path);
   if (!doc) {
     GameLogger::LogError("get xml cfg error, exp:  " + doc.Error() + " path: " + std::string(path));
     return std::nullopt;

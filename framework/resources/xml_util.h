@@ -25,6 +25,11 @@ class XMLUtil {
 
   // The text asset `path` of BundleMgr's normal config bundle.
   static Document GetEssentialXmlCfg(std::string_view path);
+  // GetEssentialXmlCfg in two steps, for loaders that scan the text themselves first: the text
+  // asset (null after the same bundle-level log line), then its parse (nullopt when the text is
+  // null or empty, or malformed after the same log line).
+  static std::shared_ptr<engine::TextAsset> GetEssentialXmlText(std::string_view path);
+  static Document ParseEssentialXmlCfg(const std::shared_ptr<engine::TextAsset>& text, std::string_view path);
   static Reader GetXmlCfgByReader(std::string_view path);
 
   // nullopt when the text is missing (logged by GetXmlContent) or empty.

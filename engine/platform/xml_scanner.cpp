@@ -1,0 +1,393 @@
+#include "engine/platform/xml_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+enum CharClass : uint8_t {
+  SPACE = 1,
+  NAME_START = 2,
+  NAME = 4,
+  // Bytes that end a plain run of an attribute value, besides its quote: references, and the
+  // control characters (white space among them, which values turn into spaces).
+  VALUE_STOP = 8,
+  TEXT_STOP = 16,
+};
+
+constexpr uint8_t LAST_CONTROL_STOP = '\r';
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || c == '_' || c == ':' || c >= 0x80) classes[c] |= NAME_START | NAME;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '.') classes[c] |= NAME;
+    if (c <= LAST_CONTROL_STOP || c == '&') classes[c] |= VALUE_STOP;
+  }
+  for (int c : {' ', '\t', '\r', '\n'}) classes[c] |= SPACE;
+  for (int c : {'<', '\0'}) classes[c] |= TEXT_STOP;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> CLASSES = MakeClasses();
+
+inline bool Is(char c, CharClass kind) { return (CLASSES[static_cast<uint8_t>(c)] & kind) != 0; }
+
+// Names and values are scanned sixteen bytes at a time where sixteen remain; GCC lowers these
+// vectors to SSE2 on x86-64 and NEON on arm64.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "lane masks are read little-endian");
+
+inline Lanes Load(const char* p) {
+  Lanes lanes;
+  std::memcpy(&lanes, p, sizeof lanes);
+  return lanes;
+}
+
+inline Lanes Splat(uint8_t byte) { return Lanes{} + byte; }
+
+// What lane comparisons give: all ones where true.
+using LaneMask = int8_t __attribute__((vector_size(16)));
+
+// The first lane set in the mask; 16 when none is.
+inline size_t FirstSet(LaneMask mask) {
+  uint64_t low;
+  uint64_t high;
+  std::memcpy(&low, &mask, 8);
+  std::memcpy(&high, reinterpret_cast<const char*>(&mask) + 8, 8);
+  if (low != 0) return static_cast<size_t>(std::countr_zero(low)) / 8;
+  if (high != 0) return 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+  return 16;
+}
+
+// Past the name characters from p.
+inline const char* SkipName(const char* p, const char* end) {
+  while (end - p >= 16) {
+    Lanes bytes = Load(p);
+    LaneMask letter = ((bytes | Splat(0x20)) - Splat('a')) <= Splat(25);
+    LaneMask digit = (bytes - Splat('0')) <= Splat(9);
+    LaneMask other = (bytes >= Splat(0x80)) | (bytes == Splat('_')) | (bytes == Splat(':')) |
+                     (bytes == Splat('-')) | (bytes == Splat('.'));
+    size_t stop = FirstSet(~(letter | digit | other));
+    if (stop < 16) return p + stop;
+    p += 16;
+  }
+  while (p < end && Is(*p, NAME)) ++p;
+  return p;
+}
+
+// The first byte from p that is the quote or a value stop; end when none.
+inline const char* FindValueStop(const char* p, const char* end, char quote) {
+  while (end - p >= 16) {
+    Lanes bytes = Load(p);
+    LaneMask stops = (bytes == Splat(static_cast<uint8_t>(quote))) | (bytes == Splat('&')) |
+                     (bytes <= Splat(LAST_CONTROL_STOP));
+    size_t stop = FirstSet(stops);
+    if (stop < 16) return p + stop;
+    p += 16;
+  }
+  while (p < end && *p != quote && !Is(*p, VALUE_STOP)) ++p;
+  return p;
+}
+
+// UTF-8 for a code point, surrogates included, as XmlDocument writes character references.
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Names are never empty; most pairs differ in length or first letter.
+inline bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && a[0] == b[0] && a == b; }
+
+// Up to this many attributes a pairwise scan beats sorting the names.
+constexpr size_t PAIRWISE_ATTRIBUTES = 16;
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+}  // namespace
+
+XmlScanner::XmlScanner(std::string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {
+  if (text.starts_with(UTF8_BOM)) m_pos += UTF8_BOM.size();
+  m_begin = m_pos;
+}
+
+bool XmlScanner::Decline(std::string_view why) {
+  m_state = State::Declined;
+  m_declineReason = std::string(why) + " at offset " + std::to_string(m_pos - (m_begin));
+  return false;
+}
+
+bool XmlScanner::Next() {
+  if (m_state != State::Reading) return false;
+  for (;;) {
+    if (m_open.empty()) {
+      while (m_pos < m_end && Is(*m_pos, SPACE)) ++m_pos;
+      if (m_pos == m_end) {
+        if (!m_rootSeen) return Decline("no root element");
+        m_state = State::Completed;
+        return false;
+      }
+      if (*m_pos != '<') return Decline("text outside the root element");
+    } else {
+      while (m_pos < m_end && !Is(*m_pos, TEXT_STOP)) ++m_pos;
+      if (m_pos == m_end) return Decline("unclosed element");
+      if (*m_pos != '<') return Decline("NUL character");
+    }
+    std::string_view rest(m_pos, static_cast<size_t>(m_end - m_pos));
+    if (rest.size() < 2) return Decline("truncated tag");
+    switch (rest[1]) {
+      case '/':
+        if (!ReadEndTag()) return false;
+        continue;
+      case '?':
+        if (m_pos != m_begin || !ReadDeclaration()) return m_state == State::Declined ? false : Decline("processing instruction");
+        continue;
+      case '!':
+        if (rest.starts_with("<!--")) {
+          m_pos += 4;
+          if (!SkipPast("-->", "comment")) return false;
+          continue;
+        }
+        if (!m_open.empty() && rest.starts_with("<![CDATA[")) {
+          m_pos += 9;
+          if (!SkipPast("]]>", "CDATA section")) return false;
+          continue;
+        }
+        return Decline("markup declaration");
+      default:
+        return ReadStartTag();
+    }
+  }
+}
+
+bool XmlScanner::ReadStartTag() {
+  const char* p = m_pos + 1;
+  if (!Is(*p, NAME_START)) return Decline("unrecognized tag");
+  if (m_open.empty() && m_rootSeen) return Decline("second root element");
+  const char* nameBegin = p;
+  p = SkipName(p, m_end);
+  m_name = std::string_view(nameBegin, static_cast<size_t>(p - nameBegin));
+  m_pos = p;
+  bool empty = false;
+  if (!ReadAttributes('/', empty)) return false;
+  m_depth = m_open.size();
+  m_rootSeen = true;
+  if (!empty) m_open.push_back(m_name);
+  return true;
+}
+
+bool XmlScanner::ReadEndTag() {
+  const char* p = m_pos + 2;
+  const char* nameBegin = p;
+  p = SkipName(p, m_end);
+  if (m_open.empty() || std::string_view(nameBegin, static_cast<size_t>(p - nameBegin)) != m_open.back())
+    return Decline("mismatched end tag");
+  while (p < m_end && Is(*p, SPACE)) ++p;
+  if (p == m_end || *p != '>') return Decline("bad end tag");
+  m_pos = p + 1;
+  m_open.pop_back();
+  return true;
+}
+
+bool XmlScanner::ReadDeclaration() {
+  std::string_view rest(m_pos, static_cast<size_t>(m_end - m_pos));
+  if (!rest.starts_with("<?xml") || rest.size() < 6 || (!Is(rest[5], SPACE) && rest[5] != '?')) return false;
+  size_t close = rest.find("?>");
+  if (close == std::string_view::npos || rest.find('?', 2) != close) return Decline("odd declaration");
+  m_pos += 5;
+  bool empty = false;
+  if (!ReadAttributes('?', empty)) return false;
+  if (m_pos != rest.data() + close + 2) return Decline("odd declaration");
+  // The document parser guesses the encoding from the first "en" in the declaration, so only a
+  // declaration whose first "en" starts encoding="utf-8" is surely read as UTF-8 by both.
+  size_t en = rest.substr(0, close).find("en");
+  if (en == std::string_view::npos) return true;
+  for (const XmlAttribute& attribute : m_attributes)
+    if (attribute.name.data() == rest.data() + en)
+      return attribute.name == "encoding" && EqualsIgnoringAsciiCase(attribute.value, "utf-8") ? true
+                                                                                            : Decline("declared encoding");
+  return Decline("declared encoding");
+}
+
+bool XmlScanner::ReadAttributes(char closer, bool& empty) {
+  m_attributes.clear();
+  m_scratch.clear();
+  m_decodedValues.clear();
+  for (;;) {
+    const char* p = m_pos;
+    const char* spaceBegin = p;
+    while (p < m_end && Is(*p, SPACE)) ++p;
+    m_pos = p;
+    if (p == m_end) return Decline("unclosed tag");
+    char c = *p;
+    if (c == '>' && closer == '/') {
+      m_pos = p + 1;
+      empty = false;
+      break;
+    }
+    if (c == closer) {
+      if (p + 1 == m_end || p[1] != '>') return Decline("bad tag end");
+      m_pos = p + 2;
+      empty = true;
+      break;
+    }
+    if (p == spaceBegin || !Is(c, NAME_START)) return Decline("bad attribute");
+    const char* nameBegin = p;
+    p = SkipName(p, m_end);
+    std::string_view name(nameBegin, static_cast<size_t>(p - nameBegin));
+    while (p < m_end && Is(*p, SPACE)) ++p;
+    if (p == m_end || *p != '=') return Decline("attribute without a value");
+    ++p;
+    while (p < m_end && Is(*p, SPACE)) ++p;
+    if (p == m_end || (*p != '"' && *p != '\'')) return Decline("unquoted attribute value");
+    const char quote = *p;
+    const char* valueBegin = p + 1;
+    const char* stop = FindValueStop(valueBegin, m_end, quote);
+    if (stop != m_end && *stop == quote) {
+      m_attributes.push_back({name, std::string_view(valueBegin, static_cast<size_t>(stop - valueBegin))});
+      m_pos = stop + 1;
+      continue;
+    }
+    m_pos = stop;
+    size_t start = m_scratch.size();
+    m_scratch.append(valueBegin, stop);
+    if (!DecodeAttributeValue(quote)) return false;
+    m_decodedValues.push_back({m_attributes.size(), {start, m_scratch.size() - start}});
+    m_attributes.push_back({name, {}});
+  }
+  for (const auto& [index, span] : m_decodedValues)
+    m_attributes[index].value = std::string_view(m_scratch).substr(span.first, span.second);
+  return CheckUniqueNames();
+}
+
+// The rest of a value that needs decoding, from its first stop at m_pos, appended to the
+// scratch buffer; m_pos ends just past the closing quote.
+bool XmlScanner::DecodeAttributeValue(char quote) {
+  const char* p = m_pos;
+  for (;;) {
+    if (p == m_end) {
+      m_pos = p;
+      return Decline("unclosed attribute value");
+    }
+    const char c = *p;
+    if (c == quote) break;
+    if (c == '\0') {
+      m_pos = p;
+      return Decline("NUL character");
+    }
+    if (c == '&') {
+      if (!ReadReference(p)) return false;
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      m_scratch += ' ';
+      ++p;
+      if (c == '\r' && p < m_end && *p == '\n') ++p;
+    } else {
+      m_scratch += c;  // another control character, kept as it is
+      ++p;
+    }
+    const char* stop = FindValueStop(p, m_end, quote);
+    m_scratch.append(p, stop);
+    p = stop;
+  }
+  m_pos = p + 1;
+  return true;
+}
+
+// `from` is at an '&'. The five predefined entities and character references are decoded;
+// anything else stays as written, as the document parser leaves it.
+bool XmlScanner::ReadReference(const char*& from) {
+  std::string_view rest(from + 1, static_cast<size_t>(m_end - from - 1));
+  static constexpr std::pair<std::string_view, char> ENTITIES[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+  for (const auto& [entity, character] : ENTITIES) {
+    if (rest.starts_with(entity)) {
+      m_scratch += character;
+      from += 1 + entity.size();
+      return true;
+    }
+  }
+  if (rest.starts_with('#')) {
+    bool hex = rest.size() > 1 && rest[1] == 'x';
+    size_t digitsBegin = hex ? 2 : 1;
+    size_t i = digitsBegin;
+    uint32_t code = 0;
+    auto digit = [&](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      char lower = static_cast<char>(c | ' ');
+      if (hex && lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+      return -1;
+    };
+    const size_t maxDigits = hex ? 6 : 7;
+    for (; i < rest.size() && digit(rest[i]) >= 0; ++i) {
+      if (i - digitsBegin == maxDigits) {
+        m_pos = from;
+        return Decline("long character reference");
+      }
+      code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit(rest[i]));
+    }
+    if (i > digitsBegin && i < rest.size() && rest[i] == ';') {
+      if (code == 0 || code > 0x10FFFF) {
+        m_pos = from;
+        return Decline("character reference out of range");
+      }
+      AppendUtf8(m_scratch, code);
+      from += 1 + i + 1;
+      return true;
+    }
+  }
+  m_scratch += '&';
+  ++from;
+  return true;
+}
+
+bool XmlScanner::SkipPast(std::string_view terminator, std::string_view what) {
+  std::string_view rest(m_pos, static_cast<size_t>(m_end - m_pos));
+  size_t at = rest.find(terminator);
+  if (at == std::string_view::npos) return Decline(std::string("unclosed ") + std::string(what));
+  if (std::memchr(rest.data(), '\0', at) != nullptr) return Decline("NUL character");
+  m_pos += at + terminator.size();
+  return true;
+}
+
+bool XmlScanner::CheckUniqueNames() {
+  const size_t count = m_attributes.size();
+  bool repeated = false;
+  if (count <= PAIRWISE_ATTRIBUTES) {
+    for (size_t i = 1; i < count && !repeated; ++i)
+      for (size_t j = 0; j < i && !repeated; ++j) repeated = SameName(m_attributes[i].name, m_attributes[j].name);
+  } else {
+    std::vector<std::string_view> names;
+    names.reserve(count);
+    for (const XmlAttribute& attribute : m_attributes) names.push_back(attribute.name);
+    std::sort(names.begin(), names.end());
+    repeated = std::adjacent_find(names.begin(), names.end()) != names.end();
+  }
+  return repeated ? Decline("repeated attribute") : true;
+}
+
+}  // namespace engine
