@@ -99,6 +99,12 @@ TEST_F(ConfigFileTest, BadDataIsLoggedAndTheRestLoads) {
        R"(<r><item count="1"/><item name="b"/><item name=""/></r>)",
        {"b"},
        {"cfg item has no key, skipped,file:t,row:1", "cfg item has no key, skipped,file:t,row:3"}},
+      {"a table the forward scan declines at its end logs each row once",
+       R"(<r><item name="a" count="1"/><item name="a"/><item count="3"/><item name="b" count="x"/></r><?pi tail?>)",
+       {"a", "b"},
+       {"cfg has contains the same key,key:a", "cfg item has no key, skipped,file:t,row:3",
+        "InitFile error format error for field count, value is x, error message = 'x' is not a decimal integer",
+        FAILED}},
       {"no item elements",
        R"(<r><Item name="a"/></r>)",
        {},
@@ -172,6 +178,36 @@ TEST_F(ConfigFileTest, ResourceRowsNeedAnIdAndAPath) {
   EXPECT_EQ(log.Errors(), (std::vector<std::string>{"cfg item has no key, skipped,file:resources,row:2",
                                                     "cfg item has no key, skipped,file:resources,row:3",
                                                     "cfg has contains the same key,key:1"}));
+}
+
+// Enough rows to span many storage blocks and index growths, with dropped rows among them.
+TEST_F(ConfigFileTest, LargeTablesKeepOrderAndEveryRow) {
+  constexpr int ROWS = 5000;
+  std::string table = "<r>";
+  std::vector<std::string> expected;
+  int repeats = 0;
+  for (int i = 0; i < ROWS; ++i) {
+    if (i % 11 == 5) {
+      table += "<item count=\"" + std::to_string(i) + "\"/>";  // no key
+    } else if (i % 7 == 3) {
+      table += "<item name=\"row0\" count=\"-1\"/>";  // a key taken by the first row
+      ++repeats;
+    } else {
+      table += "<item name=\"row" + std::to_string(i) + "\" count=\"" + std::to_string(i) + "\"/>";
+      expected.push_back("row" + std::to_string(i));
+    }
+  }
+  Tables({{"t", table + "</r>"}});
+  LogCapture log;
+  ConfigFile<NamedRow> file("t");
+  EXPECT_EQ(Keys(file.GetAllItems()), expected);
+  for (const std::string& key : expected) {
+    const NamedRow* row = file.GetItem(key);
+    ASSERT_NE(row, nullptr) << key;
+    EXPECT_EQ("row" + std::to_string(row->count), key);
+  }
+  EXPECT_EQ(file.GetItem("row5"), nullptr);
+  EXPECT_EQ(log.Count("cfg has contains the same key,key:row0"), repeats);
 }
 
 }  // namespace
