@@ -138,7 +138,7 @@ XmlScanner::XmlScanner(std::string_view text) : m_pos(text.data()), m_end(text.d
 
 bool XmlScanner::Decline(std::string_view why) {
   m_state = State::Declined;
-  m_declineReason = std::string(why) + " at offset " + std::to_string(m_pos - (m_begin));
+  m_declineReason = std::string(why) + " at offset " + std::to_string(m_pos - m_begin);
   return false;
 }
 
@@ -165,7 +165,8 @@ bool XmlScanner::Next() {
         if (!ReadEndTag()) return false;
         continue;
       case '?':
-        if (m_pos != m_begin || !ReadDeclaration()) return m_state == State::Declined ? false : Decline("processing instruction");
+        if (m_pos != m_begin) return Decline("processing instruction");
+        if (!ReadDeclaration()) return false;
         continue;
       case '!':
         if (rest.starts_with("<!--")) {
@@ -216,7 +217,8 @@ bool XmlScanner::ReadEndTag() {
 
 bool XmlScanner::ReadDeclaration() {
   std::string_view rest(m_pos, static_cast<size_t>(m_end - m_pos));
-  if (!rest.starts_with("<?xml") || rest.size() < 6 || (!Is(rest[5], SPACE) && rest[5] != '?')) return false;
+  if (!rest.starts_with("<?xml") || rest.size() < 6 || (!Is(rest[5], SPACE) && rest[5] != '?'))
+    return Decline("processing instruction");
   size_t close = rest.find("?>");
   if (close == std::string_view::npos || rest.find('?', 2) != close) return Decline("odd declaration");
   m_pos += 5;
