@@ -125,12 +125,20 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* reason;
   };
-  const Case cases[] = {{"empty", {}}, {"not an assembly", std::vector<uint8_t>(256, 0x5a)}};
+  const Case cases[] = {
+      {"empty", {}, "has no bytes"},
+      {"not an assembly", std::vector<uint8_t>(256, 0x5a), "is malformed"},
+      // Would load, then fail inside Init, if references resolved only when first used.
+      {"unresolved reference", Bytes(STALE_SCRIPT_DLL),
+       "references 'Missing, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null', which cannot be resolved"},
+  };
   for (const Case& c : cases) {
     m_lines.clear();
     m_host->LoadHotFixAssembly(c.bytes);
     EXPECT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1) << c.name;
+    EXPECT_EQ(Count(c.reason), 1) << c.name;
     EXPECT_FALSE(m_host->HasScript()) << c.name;
   }
   m_lines.clear();
@@ -140,6 +148,7 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(m_completions, 0);
   EXPECT_EQ(Count("[GameFacade]"), 0);
+  EXPECT_EQ(Count("[StaleScript]"), 0);
   // A good load after failed ones still works.
   LoadSample();
   StartGame();
