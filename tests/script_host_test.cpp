@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "framework/scripthost/hot_fix_completion.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
@@ -152,6 +154,49 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   // A good load after failed ones still works.
   LoadSample();
   StartGame();
+}
+
+// Enters the script from a routine, as the start panel does, and waits for its report.
+class Launcher : public engine::Behaviour {
+ public:
+  // followUps mirrors this launcher's own count, for reading after it is gone.
+  engine::Routine EnterAndWait(HotFixCompletion* seen, int* followUps) {
+    HotFixCompletion done;
+    *seen = done;
+    HotFixMgr::Instance()->EnterHotGameAsync(done.Callback(engine::Ref<engine::Object>(this), [this, followUps] {
+      *followUps = ++m_followUps;
+    }));
+    // Named: awaiting this wait as a temporary crashes when its frame is freed (GCC 12).
+    engine::WaitUntil reported{[done] { return done.IsSet(); }};
+    co_await reported;
+  }
+
+ private:
+  int m_followUps = 0;
+};
+
+TEST_F(ScriptHostTest, AReportAfterTheLaunchingRoutineAndItsOwnerHaveGoneSetsTheFlagAgain) {
+  LoadSample();
+  int64_t routinesBefore = engine::Routine::LiveCount();
+  HotFixCompletion seen;
+  int followUps = 0;
+  auto* launcher = engine::SceneObject::Create("Launcher")->AddComponent<Launcher>();
+  launcher->StartRoutine(launcher->EnterAndWait(&seen, &followUps));
+  for (int i = 0; i < 100 && !seen.IsSet(); ++i) Frame();
+  ASSERT_TRUE(seen.IsSet());
+  EXPECT_EQ(followUps, 1);
+  // The routine sees the flag in the next frame and ends; then its owner goes.
+  Frame();
+  EXPECT_EQ(engine::Routine::LiveCount(), routinesBefore);
+  engine::DestroyImmediate(launcher->GetSceneObject());
+  Frame();
+
+  auto again = CallScript("HotFix_Project.GameFacade", "ReportInitAgain");
+  ASSERT_TRUE(again.Ok()) << again.Error()->Text();
+  EXPECT_EQ(seen.Reports(), 2);
+  EXPECT_TRUE(m_host->_isGameStart);
+  // The owner's follow-up is skipped: the launcher's memory is gone.
+  EXPECT_EQ(followUps, 1);
 }
 
 TEST_F(ScriptHostTest, EngineCallsOffTheMainThreadRaiseInTheScript) {
