@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
+#include "engine/platform/main_thread_queue.h"
 #include "engine/tween/tween.h"
 #include "framework/core/log_cat.h"
 #include "framework/resources/resources_test_util.h"
@@ -236,6 +238,39 @@ TEST_F(ScriptBindingsTest, AFrameworkCallbackThatFailsIsLoggedAndTheScriptGoesOn
   EXPECT_EQ(first->type, engine::LogType::Error);
   EXPECT_EQ(Count("native refused run 2"), 1);
   EXPECT_EQ(Count("[Callbacks]after"), 1);
+}
+
+// Stands for engine state that a framework callback holds; records its destruction.
+struct ReleaseProbe {
+  std::atomic<int>* releases;
+  std::atomic<std::thread::id>* releasedOn;
+  ~ReleaseProbe() {
+    releasedOn->store(std::this_thread::get_id());
+    ++*releases;
+  }
+};
+
+TEST_F(ScriptBindingsTest, ACollectedFrameworkCallbackIsReleasedOnceOnTheMainThreadAtTheNextDrain) {
+  LoadSample();
+  engine::MainThreadQueue& queue = engine::MainThreadQueue::Instance();
+  queue.Drain();
+  std::atomic<int> releases = 0;
+  std::atomic<std::thread::id> releasedOn;
+  // Made on a thread of its own, so no stale pointer on this stack keeps the Action alive.
+  std::thread([&] {
+    auto probe = std::make_shared<ReleaseProbe>(&releases, &releasedOn);
+    engine::script::Value dropped = NewScriptAction([probe] {});
+  }).join();
+  ASSERT_TRUE(CallScript("HotFix_Project.Callbacks", "Collect").Ok());
+  // The finalizer has run; the callback waits for the main thread.
+  EXPECT_EQ(releases, 0);
+  EXPECT_GE(queue.PendingCount(), 1u);
+  queue.Drain();
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(releasedOn.load(), std::this_thread::get_id());
+  ASSERT_TRUE(CallScript("HotFix_Project.Callbacks", "Collect").Ok());
+  queue.Drain();
+  EXPECT_EQ(releases, 1);
 }
 
 TEST_F(ScriptBindingsTest, ContractMembersBehaveAsTheScriptExpects) {

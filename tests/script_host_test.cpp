@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "framework/scripthost/hot_fix_completion.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
@@ -125,12 +127,20 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* reason;
   };
-  const Case cases[] = {{"empty", {}}, {"not an assembly", std::vector<uint8_t>(256, 0x5a)}};
+  const Case cases[] = {
+      {"empty", {}, "has no bytes"},
+      {"not an assembly", std::vector<uint8_t>(256, 0x5a), "is malformed"},
+      // Would load, then fail inside Init, if references resolved only when first used.
+      {"unresolved reference", Bytes(STALE_SCRIPT_DLL),
+       "references 'Missing, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null', which cannot be resolved"},
+  };
   for (const Case& c : cases) {
     m_lines.clear();
     m_host->LoadHotFixAssembly(c.bytes);
     EXPECT_EQ(Count("加载热更DLL失败，请确保已经编译过热更DLL"), 1) << c.name;
+    EXPECT_EQ(Count(c.reason), 1) << c.name;
     EXPECT_FALSE(m_host->HasScript()) << c.name;
   }
   m_lines.clear();
@@ -140,9 +150,53 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(m_completions, 0);
   EXPECT_EQ(Count("[GameFacade]"), 0);
+  EXPECT_EQ(Count("[StaleScript]"), 0);
   // A good load after failed ones still works.
   LoadSample();
   StartGame();
+}
+
+// Enters the script from a routine, as the start panel does, and waits for its report.
+class Launcher : public engine::Behaviour {
+ public:
+  // followUps mirrors this launcher's own count, for reading after it is gone.
+  engine::Routine EnterAndWait(HotFixCompletion* seen, int* followUps) {
+    HotFixCompletion done;
+    *seen = done;
+    HotFixMgr::Instance()->EnterHotGameAsync(done.Callback(engine::Ref<engine::Object>(this), [this, followUps] {
+      *followUps = ++m_followUps;
+    }));
+    // Named: awaiting this wait as a temporary crashes when its frame is freed (GCC 12).
+    engine::WaitUntil reported{[done] { return done.IsSet(); }};
+    co_await reported;
+  }
+
+ private:
+  int m_followUps = 0;
+};
+
+TEST_F(ScriptHostTest, AReportAfterTheLaunchingRoutineAndItsOwnerHaveGoneSetsTheFlagAgain) {
+  LoadSample();
+  int64_t routinesBefore = engine::Routine::LiveCount();
+  HotFixCompletion seen;
+  int followUps = 0;
+  auto* launcher = engine::SceneObject::Create("Launcher")->AddComponent<Launcher>();
+  launcher->StartRoutine(launcher->EnterAndWait(&seen, &followUps));
+  for (int i = 0; i < 100 && !seen.IsSet(); ++i) Frame();
+  ASSERT_TRUE(seen.IsSet());
+  EXPECT_EQ(followUps, 1);
+  // The routine sees the flag in the next frame and ends; then its owner goes.
+  Frame();
+  EXPECT_EQ(engine::Routine::LiveCount(), routinesBefore);
+  engine::DestroyImmediate(launcher->GetSceneObject());
+  Frame();
+
+  auto again = CallScript("HotFix_Project.GameFacade", "ReportInitAgain");
+  ASSERT_TRUE(again.Ok()) << again.Error()->Text();
+  EXPECT_EQ(seen.Reports(), 2);
+  EXPECT_TRUE(m_host->_isGameStart);
+  // The owner's follow-up is skipped: the launcher's memory is gone.
+  EXPECT_EQ(followUps, 1);
 }
 
 TEST_F(ScriptHostTest, EngineCallsOffTheMainThreadRaiseInTheScript) {

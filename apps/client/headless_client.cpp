@@ -91,8 +91,9 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
 
   const std::string& bytes = *scriptBytes;
   host->LoadHotFixAssembly({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  int completedAt = -1;
-  host->EnterHotGameAsync([&] { completedAt = static_cast<int>(engine::Time::frameCount()); });
+  // The host keeps the callback after this function returns; it must not point into this frame.
+  auto completedAt = std::make_shared<int>(-1);
+  host->EnterHotGameAsync([completedAt] { *completedAt = static_cast<int>(engine::Time::frameCount()); });
   for (int frame = 0; frame < options.frames; ++frame) engine::Engine::Step(FRAME_SECONDS);
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
@@ -103,11 +104,11 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   report << "client: config bundle normalcfg.bundle " << (configLoaded ? "loaded" : "MISSING")
          << "; resource 1001 is \"" << ResourceManager::instance().Id2Uri(1001) << "\"\n";
   report << "client: script " << script.filename().string() << " generation " << host->Generation();
-  if (completedAt >= 0) {
-    report << ", its Init completed at frame " << completedAt << "\n";
+  if (*completedAt >= 0) {
+    report << ", its Init completed at frame " << *completedAt << "\n";
   } else {
     report << ", its Init did not complete\n";
   }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
-  return configLoaded && completedAt >= 0 ? 0 : 1;
+  return configLoaded && *completedAt >= 0 ? 0 : 1;
 }

@@ -5,13 +5,67 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/row-indexes.h>
+
+#include <cstdio>
 
 #include "engine/script/domain_life.h"
 #include "engine/script/runtime.h"
 
 namespace engine::script {
+namespace {
+
+// The display name of image's index-th assembly reference ("Name, Version=1.0.0.0,
+// Culture=neutral, PublicKeyToken=..."), as the loader parses it.
+std::string ReferenceDisplayName(MonoImage* image, int index) {
+  uint32_t cols[MONO_ASSEMBLYREF_SIZE];
+  mono_metadata_decode_row(mono_image_get_table_info(image, MONO_TABLE_ASSEMBLYREF), index, cols, MONO_ASSEMBLYREF_SIZE);
+  std::string name = mono_metadata_string_heap(image, cols[MONO_ASSEMBLYREF_NAME]);
+  name += ", Version=" + std::to_string(cols[MONO_ASSEMBLYREF_MAJOR_VERSION]) + "." +
+          std::to_string(cols[MONO_ASSEMBLYREF_MINOR_VERSION]) + "." + std::to_string(cols[MONO_ASSEMBLYREF_BUILD_NUMBER]) +
+          "." + std::to_string(cols[MONO_ASSEMBLYREF_REV_NUMBER]);
+  std::string culture = mono_metadata_string_heap(image, cols[MONO_ASSEMBLYREF_CULTURE]);
+  name += ", Culture=" + (culture.empty() ? std::string("neutral") : culture);
+  constexpr uint32_t FULL_PUBLIC_KEY = 0x0001;
+  if (cols[MONO_ASSEMBLYREF_PUBLIC_KEY] == 0) return name + ", PublicKeyToken=null";
+  // A full key would have to be hashed into its token; the name and version identify it well
+  // enough for the loader.
+  if ((cols[MONO_ASSEMBLYREF_FLAGS] & FULL_PUBLIC_KEY) != 0) return name;
+  const char* blob = mono_metadata_blob_heap(image, cols[MONO_ASSEMBLYREF_PUBLIC_KEY]);
+  uint32_t size = mono_metadata_decode_blob_size(blob, &blob);
+  name += ", PublicKeyToken=";
+  for (uint32_t i = 0; i < size; ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(blob[i]));
+    name += hex;
+  }
+  return name;
+}
+
+// The runtime resolves references only when code first needs them, so an assembly built
+// against something this client lacks would load and then fail inside whatever runs first.
+// Each reference is loaded into the current domain now instead.
+Status ResolveReferences(MonoImage* image, const std::string& imageName) {
+  int count = mono_image_get_table_rows(image, MONO_TABLE_ASSEMBLYREF);
+  for (int i = 0; i < count; ++i) {
+    std::string reference = ReferenceDisplayName(image, i);
+    MonoAssemblyName* name = mono_assembly_name_new(reference.c_str());
+    if (name == nullptr) return Fail("assembly '" + imageName + "' has an unreadable reference '" + reference + "'");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* loaded = mono_assembly_load(name, nullptr, &status);
+    mono_assembly_name_free(name);
+    mono_free(name);
+    if (loaded == nullptr) {
+      return Fail("assembly '" + imageName + "' references '" + reference + "', which cannot be resolved");
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 Outcome<std::unique_ptr<Domain>> Domain::Create(const std::string& friendlyName) {
   if (!RuntimeStarted()) return Fail("script domain '" + friendlyName + "' requested before the runtime started");
@@ -53,6 +107,10 @@ Status Domain::LoadAssembly(std::span<const uint8_t> bytes, std::span<const uint
       true, &status, false, imageName.c_str());
   if (image == nullptr || status != MONO_IMAGE_OK) {
     return Fail("assembly '" + imageName + "' is malformed: " + mono_image_strerror(status));
+  }
+  if (Status resolved = ResolveReferences(image, imageName); !resolved) {
+    mono_image_close(image);
+    return resolved;
   }
   if (!symbols.empty()) {
     mono_debug_open_image_from_memory(image, symbols.data(), static_cast<int>(symbols.size()));

@@ -31,7 +31,9 @@ class Domain {
   // Loads an assembly from bytes, with .mdb symbols when given (empty span: none). Both are
   // copied. imageName must be unique in the process across generations: the runtime caches
   // images by name. Assemblies loaded here resolve each other's references, so load a
-  // dependency before the assembly that uses it.
+  // dependency before the assembly that uses it. Every reference is resolved now, not when
+  // code first needs it: one that cannot be is a failure naming it, and the assembly is not
+  // loaded.
   [[nodiscard]] Status LoadAssembly(std::span<const uint8_t> bytes, std::span<const uint8_t> symbols,
                                     const std::string& imageName);
 

@@ -158,7 +158,8 @@ void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
 void HotFixMgr::OnCompleteHotFix() {
   if (StopwatchUtils::Instance().StopwatchisRun()) StopwatchUtils::Instance().StopStopwatch();
   _isGameStart = true;
-  if (_onHotFixInitComplete) _onHotFixInitComplete();
+  // Called through a copy: a callback that enters the script again replaces itself while it runs.
+  if (std::function<void()> onComplete = _onHotFixInitComplete) onComplete();
 }
 
 void HotFixMgr::Forward(const engine::script::ScriptMethod& method, std::span<const Value> args) {

@@ -39,7 +39,8 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
   // Once per process: the native side of the binding assembly and the delegate signatures
   // that may cross into native code (DelegateRegistry).
   void InitializeScriptRuntime();
-  // Calls the facade's "Init"; onComplete runs on each OnCompleteHotFix. Without a loaded
+  // Calls the facade's "Init"; onComplete runs on each OnCompleteHotFix, also after whoever
+  // supplied it has gone, so it must own what it touches (HotFixCompletion). Without a loaded
   // script it logs the load failure line again and calls nothing.
   void EnterHotGameAsync(std::function<void()> onComplete);
   // Called by the script when its Init work is done.

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
-#include <vector>
 
+#include "engine/platform/main_thread_queue.h"
 #include "engine/script/internal_call.h"
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/hot_fix_mgr.h"
@@ -17,9 +17,6 @@ namespace {
 struct Callbacks {
   std::mutex lock;
   std::unordered_map<int, std::function<void()>> byId;
-  // Released by the finalizer thread, destroyed on the main thread: a callback may hold
-  // engine state.
-  std::vector<std::function<void()>> released;
   int nextId = 0;
 };
 
@@ -49,13 +46,19 @@ void RunNative(int32_t id) {
   });
 }
 
+// Runs on the finalizer thread. The callback may hold engine state, so it is destroyed on
+// the main thread, at the next drain of its queue.
 void ReleaseNative(int32_t id) {
-  Callbacks& table = Table();
-  std::lock_guard guard(table.lock);
-  auto it = table.byId.find(id);
-  if (it == table.byId.end()) return;
-  table.released.push_back(std::move(it->second));
-  table.byId.erase(it);
+  std::function<void()> callback;
+  {
+    Callbacks& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.byId.find(id);
+    if (it == table.byId.end()) return;
+    callback = std::move(it->second);
+    table.byId.erase(it);
+  }
+  engine::MainThreadQueue::Instance().Post([callback = std::move(callback)]() mutable { callback = nullptr; });
 }
 
 }  // namespace
@@ -64,13 +67,11 @@ engine::script::Value NewScriptAction(std::function<void()> callback) {
   HotFixMgr* host = HotFixMgr::Instance();
   if (host->appdomain == nullptr) throw std::logic_error("framework callback without a script domain");
   int id;
-  std::vector<std::function<void()>> released;
   {
     Callbacks& table = Table();
     std::lock_guard guard(table.lock);
     id = ++table.nextId;
     table.byId.emplace(id, std::move(callback));
-    released.swap(table.released);
   }
   const engine::script::Value args[] = {id};
   return ValueOrThrow(host->appdomain->InvokeStatic("NativeCallback", "Make", args));

@@ -50,6 +50,8 @@ namespace HotFix_Project
         public static void OnDestroy() { GameLogger.Log("[GameFacade]OnDestroy"); }
 
         public static void SetFailInUpdate(bool fail) { FailInUpdate = fail; }
+        // A script may report its Init done more than once.
+        public static void ReportInitAgain() { HotFixMgr.Instance.OnCompleteHotFix(); }
         public static string PlayerPosition() { return s_player == null ? "none" : s_player.transform.position.ToString(); }
         // The facade has no FixedUpdate: the host's physics hook simply does nothing.
     }
