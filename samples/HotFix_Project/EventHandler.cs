@@ -8,6 +8,7 @@ namespace HotFix_Project
         public static void CallClickEvent(SceneObject clicked)
         {
             GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID());
+            IdentityProbe.Clicked(clicked);
         }
         public static void CallTaskEvent(string parm)
         {
