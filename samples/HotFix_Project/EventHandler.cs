@@ -9,6 +9,7 @@ namespace HotFix_Project
         {
             GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID());
             IdentityProbe.Clicked(clicked);
+            SelfDestroyer.Clicked(clicked);
         }
         public static void CallTaskEvent(string parm)
         {
