@@ -13,7 +13,7 @@
 #include "framework/timing/ienumerator_tool.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
-  // Leaked on purpose: freeing proxy handles after the runtime stopped would crash at exit.
+  // Leaked on purpose, like every process-wide table: nothing here is freed during exit.
   static auto* s_table = new std::unordered_map<int, Entry>();
   return *s_table;
 }
