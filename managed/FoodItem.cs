@@ -31,7 +31,7 @@ public sealed class FoodItem : Component
         return (Component)NativeObjects.Wrap(id, kind);
     }
 
-    internal static FoodItem Wrap(int id) { return id == 0 ? null : new FoodItem(id); }
+    internal static FoodItem Wrap(int id) { return (FoodItem)NativeObjects.Wrap(id, NativeObjects.FOOD_ITEM); }
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern int GetImage(int id, int which, out int kind);

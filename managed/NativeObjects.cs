@@ -1,21 +1,45 @@
+using System.Runtime.CompilerServices;
 using Ondrel.Engine;
 
-// Engine objects of any binding class, made from an id and the kind the native side reports
-// (its most derived class that has a binding class).
+// The one proxy of each engine object, made from an id and the kind the native side reports
+// (its most derived class that has a binding class). The native side remembers each proxy
+// weakly, so the same object handed over twice is the same reference while the script holds
+// it, and a proxy the script dropped is collected. Proxies carry nothing but the id (their
+// classes cannot be extended outside this assembly), so a remade one loses no state.
 static class NativeObjects
 {
+    // The kinds, as ScriptObjects::KindOf numbers them.
+    internal const int SCENE_OBJECT = 1, TRANSFORM = 2, FOOD_ITEM = 3, PREFAB_BINDER = 4, ENUMERATOR_TOOL = 5,
+        COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9;
+
     internal static Object Wrap(int id, int kind)
     {
         if (id == 0) return null;
+        Object proxy = FindProxy(id);
+        if (proxy != null) return proxy;
+        proxy = Make(id, kind);
+        KeepProxy(id, proxy);
+        return proxy;
+    }
+
+    static Object Make(int id, int kind)
+    {
         switch (kind)
         {
-            case 1: return SceneObject.Wrap(id);
-            case 2: return new Transform(id);
-            case 3: return FoodItem.Wrap(id);
-            case 4: return new PrefabBinder(id);
-            case 5: return new IEnumeratorTool(id);
-            case 6: return new Component(id);
+            case SCENE_OBJECT: return new SceneObject(id);
+            case TRANSFORM: return new Transform(id);
+            case FOOD_ITEM: return new FoodItem(id);
+            case PREFAB_BINDER: return new PrefabBinder(id);
+            case ENUMERATOR_TOOL: return new IEnumeratorTool(id);
+            case COMPONENT: return new Component(id);
+            case TEXT_ASSET: return new TextAsset(id);
+            case ASSET: return new Asset(id);
             default: return new Object(id);
         }
     }
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern Object FindProxy(int id);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void KeepProxy(int id, Object proxy);
 }

@@ -15,11 +15,11 @@ public sealed class ResMgr
     {
         bool text = typeof(T) == typeof(TextAsset);
         if (!text && typeof(T) != typeof(Asset)) throw new NotSupportedException("assets of type " + typeof(T).Name);
-        int id = GetAssetCacheNative(uri, text);
-        if (id == 0) return null;
-        return (T)(text ? new TextAsset(id) : new Asset(id));
+        int kind;
+        int id = GetAssetCacheNative(uri, text, out kind);
+        return (T)NativeObjects.Wrap(id, kind);
     }
 
     [MethodImpl(MethodImplOptions.InternalCall)]
-    static extern int GetAssetCacheNative(string uri, bool text);
+    static extern int GetAssetCacheNative(string uri, bool text, out int kind);
 }

@@ -292,6 +292,9 @@ TEST_F(ScriptBindingsTest, ContractMembersBehaveAsTheScriptExpects) {
   };
   EXPECT_EQ(read("Texts/hello.txt"), "hello.txt:hi there");
   EXPECT_EQ(read("Texts/missing.txt"), "null");
+  auto same = CallScript("HotFix_Project.Callbacks", "SameAsset", {std::string("Texts/hello.txt")});
+  ASSERT_TRUE(same.Ok()) << same.Error()->Text();
+  EXPECT_TRUE(std::get<bool>(same.GetValue()));
   EXPECT_EQ(Count("Instantiate Error, uri:Texts/missing.txt"), 1);
   engine::DataPaths::SetCurrent(previous);
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -44,6 +45,75 @@ TEST_F(ScriptComponentsTest, ScriptBehaviourGetsItsHooksAndOnDestoryOnly) {
   engine::DestroyImmediate(obj);
   EXPECT_EQ(Count("[Spinner]OnDestory after 2"), 1);
   EXPECT_EQ(Count("[Spinner]OnDestroy"), 0);
+}
+
+TEST_F(ScriptComponentsTest, AScriptDestroyingItsOwnObjectGetsOneOnDestoryAtTheFrameEnd) {
+  struct Case {
+    const char* hook;
+    int times;
+    bool destroyedFirstByTheEngine;
+  };
+  const Case cases[] = {
+      {"Awake", 1, false},  {"Start", 1, false}, {"Update", 1, false},    {"FixedUpdate", 1, false},
+      {"Click", 1, false},  {"Update", 2, false}, {"OnDestory", 1, true},
+  };
+  for (const Case& c : cases) {
+    const std::string row = std::string(c.hook) + " x" + std::to_string(c.times);
+    m_lines.clear();
+    ASSERT_TRUE(CallScript("HotFix_Project.SelfDestroyer", "Arm", {std::string("Bomb"), std::string(c.hook), c.times}).Ok());
+    auto* obj = engine::SceneObject::Create("Bomb");
+    engine::Ref<engine::SceneObject> bomb(obj);
+    engine::Ref<HotFixCallClickEvent> click(obj->AddComponent<HotFixCallClickEvent>());
+    AddBehaviour(obj, "HotFix_Project.SelfDestroyer");
+    // A tap arrives during the frame, as the touch manager would deliver it.
+    auto tap = engine::Engine::AddFrameCallback(engine::FramePhase::Update, [&] {
+      if (click) click->OnClick();
+    });
+    if (c.destroyedFirstByTheEngine) engine::Destroy(obj);
+    for (int i = 0; i < 3; ++i) Frame();
+    engine::Engine::RemoveFrameCallback(tap);
+    EXPECT_FALSE(bomb) << row;
+    auto report = CallScript("HotFix_Project.SelfDestroyer", "Report");
+    ASSERT_TRUE(report.Ok()) << report.Error()->Text();
+    EXPECT_EQ(std::get<std::string>(report.GetValue()), "1|0|0") << row;
+    EXPECT_EQ(Count("Exception"), 0) << row;
+  }
+}
+
+TEST_F(ScriptComponentsTest, ACloneGetsItsOwnScriptInstanceThatOutlivesTheOriginal) {
+  auto parsed = engine::ObjectTemplate::ParseText(
+      R"({"template":1,"root":{"name":"Wheel","components":[)"
+      R"({"type":"HotFixMonaBehavuirAdapter","fields":{"bindClass":"HotFix_Project.Numbered"}}]}})");
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+  enum class Source { Template, SceneObject };
+  for (Source source : {Source::Template, Source::SceneObject}) {
+    const char* row = source == Source::Template ? "from the template" : "from the scene object";
+    m_lines.clear();
+    ASSERT_TRUE(CallScript("HotFix_Project.Numbered", "Reset").Ok());
+    auto original = engine::Instantiate(*parsed);
+    ASSERT_TRUE(original.Ok()) << original.Error();
+    Frame();
+    auto clone = source == Source::Template ? engine::Instantiate(*parsed) : engine::Instantiate(**original);
+    ASSERT_TRUE(clone.Ok()) << clone.Error();
+    auto* originalAdapter = (*original)->GetComponent<HotFixMonaBehavuirAdapter>();
+    auto* cloneAdapter = (*clone)->GetComponent<HotFixMonaBehavuirAdapter>();
+    EXPECT_EQ(cloneAdapter->bindClass, "HotFix_Project.Numbered") << row;
+    EXPECT_NE(cloneAdapter->instance.Get(), originalAdapter->instance.Get()) << row;
+    EXPECT_EQ(Count("[Numbered]ctor 1"), 1) << row;
+    EXPECT_EQ(Count("[Numbered]ctor 2"), 1) << row;
+    Frame();
+    EXPECT_EQ(Count("[Numbered]1 Update 2"), 1) << row;
+    EXPECT_EQ(Count("[Numbered]2 Update 1"), 1) << row;
+    engine::DestroyImmediate(*original);
+    Frame();
+    EXPECT_EQ(Count("[Numbered]1 OnDestory"), 1) << row;
+    EXPECT_EQ(Count("[Numbered]2 OnDestory"), 0) << row;
+    EXPECT_EQ(Count("[Numbered]2 Update 2"), 1) << row;
+    EXPECT_EQ(Count("[Numbered]1 Update 3"), 0) << row;
+    engine::DestroyImmediate(*clone);
+    EXPECT_EQ(Count("[Numbered]2 OnDestory"), 1) << row;
+    EXPECT_EQ(Count("Exception"), 0) << row;
+  }
 }
 
 TEST_F(ScriptComponentsTest, ClassWithOnlyUpdateGetsUpdateAndOneConstruction) {

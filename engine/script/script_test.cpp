@@ -9,6 +9,7 @@
 #include "engine/script/domain.h"
 #include "engine/script/internal_call.h"
 #include "engine/script/runtime.h"
+#include "engine/script/weak_object.h"
 
 namespace engine::script {
 namespace {
@@ -159,6 +160,30 @@ TEST_F(ScriptTest, InstancesSurviveCollectionsAndAreFreedWithTheirHolder) {
   // The last holder is gone: the object is collected and finalized.
   EXPECT_EQ(std::get<int32_t>(Call("ScriptTests.Counter", "Settle").GetValue()), finalizedBefore + 1);
   EXPECT_EQ(std::get<int32_t>(Call("ScriptTests.Counter", "Read", {ManagedObject{}}).GetValue()), -1);
+}
+
+TEST_F(ScriptTest, AWatchedObjectIsFollowedWhileHeldAndForgottenWhenCollected) {
+  auto type = m_domain->FindType("ScriptTests.Counter");
+  ASSERT_TRUE(type.Ok());
+  WeakManagedObject watched;
+  WeakManagedObject kept;
+  ManagedObject keeper;
+  // On a thread of its own, as above, so only the handles decide what survives.
+  std::thread([&] {
+    ManagedObject counter = std::get<ManagedObject>(type->New().GetValue());
+    keeper = std::get<ManagedObject>(type->New().GetValue());
+    watched = WeakManagedObject::Watch(counter.Get(), m_domain->Life());
+    kept = WeakManagedObject::Watch(keeper.Get(), m_domain->Life());
+    // A full collection moves young objects: the handle still finds this one.
+    CollectGarbage();
+    EXPECT_EQ(watched.Get(), counter.Get());
+  }).join();
+  CollectGarbage();
+  EXPECT_EQ(watched.Get(), nullptr);
+  EXPECT_EQ(kept.Get(), keeper.Get());
+  EXPECT_TRUE(kept.BelongsTo(*m_domain->Life()));
+  m_domain.reset();
+  EXPECT_EQ(kept.Get(), nullptr);
 }
 
 TEST_F(ScriptTest, InstanceCallsCheckTheirReceiver) {

@@ -15,6 +15,14 @@ static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "Ondrel.Engine.Vecto
 
 namespace {
 
+// --- NativeObjects
+MonoObject* FindProxy(int32_t id) {
+  return GuardEngineCall([&] { return ScriptObjects::ProxyOf(id); });
+}
+void KeepProxy(int32_t id, MonoObject* proxy) {
+  GuardEngineCall([&] { ScriptObjects::KeepProxy(id, proxy); });
+}
+
 // --- Ondrel.Engine.Object
 MonoString* ObjectGetName(int32_t id) {
   return GuardEngineCall([&] { return NewManagedString(ScriptObjects::Get<engine::Object>(id)->Name()); });
@@ -119,6 +127,8 @@ void RegisterEngineBindings() {
     const void* fn;
   };
   const Entry entries[] = {
+      {"NativeObjects::FindProxy", reinterpret_cast<const void*>(&FindProxy)},
+      {"NativeObjects::KeepProxy", reinterpret_cast<const void*>(&KeepProxy)},
       {"Ondrel.Engine.Object::GetName", reinterpret_cast<const void*>(&ObjectGetName)},
       {"Ondrel.Engine.Object::SetName", reinterpret_cast<const void*>(&ObjectSetName)},
       {"Ondrel.Engine.Object::IsAliveNative", reinterpret_cast<const void*>(&ObjectIsAlive)},

@@ -9,12 +9,12 @@ using engine::script::RegisterInternalCall;
 
 namespace {
 
-int32_t GetAssetCache(MonoString* uri, MonoBoolean text) {
+int32_t GetAssetCache(MonoString* uri, MonoBoolean text, int32_t* kind) {
   return GuardEngineCall([&]() -> int32_t {
     std::string path = engine::script::ToUtf8(uri);
     // Assets are cached for the process, so the id stays valid after the shared_ptr goes.
-    if (text) return ScriptObjects::Register(ResMgr::Instance()->GetAssetCache<engine::TextAsset>(path).get());
-    return ScriptObjects::Register(ResMgr::Instance()->GetAssetCache<engine::Asset>(path).get());
+    if (text) return HandToScript(ResMgr::Instance()->GetAssetCache<engine::TextAsset>(path).get(), kind);
+    return HandToScript(ResMgr::Instance()->GetAssetCache<engine::Asset>(path).get(), kind);
   });
 }
 

@@ -4,7 +4,7 @@
 
 // GameLogger, AppConst, HotFixMgr, LogCat.
 void RegisterFrameworkBindings();
-// Object, SceneObject, Component, Transform, Time.
+// NativeObjects' proxy table, Object, SceneObject, Component, Transform, Time.
 void RegisterEngineBindings();
 // Tweens and Tweener: the tweening library with script getters, setters and callbacks.
 void RegisterTweenBindings();

@@ -1,15 +1,20 @@
 #include "framework/scripthost/script_objects.h"
 
+#include <mono/metadata/object.h>
+
 #include <stdexcept>
 
+#include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
+#include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/timing/ienumerator_tool.h"
 
-std::unordered_map<int, engine::Ref<engine::Object>>& ScriptObjects::Table() {
-  static auto* s_table = new std::unordered_map<int, engine::Ref<engine::Object>>();
+std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
+  // Leaked on purpose, like every process-wide table: nothing here is freed during exit.
+  static auto* s_table = new std::unordered_map<int, Entry>();
   return *s_table;
 }
 
@@ -19,22 +24,40 @@ int ScriptObjects::Register(engine::Object* obj) {
   // Dead entries go when the table doubles, so it stays proportional to the live objects.
   static size_t s_purgeAt = 1024;
   if (table.size() >= s_purgeAt) {
-    std::erase_if(table, [](const auto& entry) { return entry.second == nullptr; });
+    std::erase_if(table, [](const auto& entry) { return entry.second.object == nullptr; });
     s_purgeAt = std::max<size_t>(1024, table.size() * 2);
   }
-  table.emplace(obj->InstanceId(), engine::Ref<engine::Object>(obj));
+  table.try_emplace(obj->InstanceId(), Entry{engine::Ref<engine::Object>(obj), {}});
   return obj->InstanceId();
 }
 
 engine::Object* ScriptObjects::Find(int id) {
   auto& table = Table();
   auto it = table.find(id);
-  engine::Object* obj = it == table.end() ? nullptr : it->second.Get();
+  engine::Object* obj = it == table.end() ? nullptr : it->second.object.Get();
   if (obj == nullptr) {
     if (it != table.end()) table.erase(it);
     throw engine::script::DeadObjectError("engine object " + std::to_string(id) + " has been destroyed");
   }
   return obj;
+}
+
+MonoObject* ScriptObjects::ProxyOf(int id) {
+  auto& table = Table();
+  auto it = table.find(id);
+  if (it == table.end() || it->second.object == nullptr) return nullptr;
+  const engine::script::Domain* domain = HotFixMgr::Instance()->appdomain.get();
+  if (domain == nullptr || !it->second.proxy.BelongsTo(*domain->Life())) return nullptr;
+  return it->second.proxy.Get();
+}
+
+void ScriptObjects::KeepProxy(int id, MonoObject* proxy) {
+  auto& table = Table();
+  auto it = table.find(id);
+  if (it == table.end() || it->second.object == nullptr || proxy == nullptr) return;
+  const engine::script::Domain* domain = HotFixMgr::Instance()->appdomain.get();
+  if (domain == nullptr || mono_object_get_domain(proxy) != domain->Raw()) return;
+  it->second.proxy = engine::script::WeakManagedObject::Watch(proxy, domain->Life());
 }
 
 void ScriptObjects::ThrowWrongType(int id, const char* typeName) {
@@ -48,6 +71,8 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
   if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
+  if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
+  if (dynamic_cast<const engine::Asset*>(obj)) return 9;
   return 7;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Engine objects handed to the script cross as instance ids. Each id is looked up here on
 // every use, through a Ref, so a destroyed object raises an error instead of being touched.
+// Beside it sits the object's one managed proxy, held weakly: every hand-over gives the script
+// the same reference while it keeps one, and a proxy it dropped can be collected.
 // Main thread only.
 
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "engine/core/ref.h"
 #include "engine/log/log.h"
 #include "engine/script/internal_call.h"
+#include "engine/script/weak_object.h"
 
 class ScriptObjects {
  public:
@@ -35,10 +38,22 @@ class ScriptObjects {
   // Null for 0; otherwise as Get.
   static engine::Object* FindOrNull(int id) { return id == 0 ? nullptr : Find(id); }
 
+  // The proxy made for the live object id in the host's domain, if the script still holds
+  // it; null otherwise.
+  static MonoObject* ProxyOf(int id);
+  // Remembers proxy as id's one proxy, without keeping it alive. Ignored for a destroyed or
+  // unregistered id, and for a proxy of another domain.
+  static void KeepProxy(int id, MonoObject* proxy);
+
  private:
+  struct Entry {
+    engine::Ref<engine::Object> object;
+    engine::script::WeakManagedObject proxy;
+  };
+
   static engine::Object* Find(int id);
   [[noreturn]] static void ThrowWrongType(int id, const char* typeName);
-  static std::unordered_map<int, engine::Ref<engine::Object>>& Table();
+  static std::unordered_map<int, Entry>& Table();
 };
 
 // Registers obj and stores its KindOf in *kind (0 for null): an object handed to the script

@@ -11,11 +11,11 @@ namespace Ondrel.Engine
         // By name or "Root/Child/Name" path; null when there is none.
         public static SceneObject Find(string nameOrPath) { return Wrap(FindNative(nameOrPath)); }
 
-        public Transform transform { get { return new Transform(GetTransform(m_id)); } }
+        public Transform transform { get { return (Transform)NativeObjects.Wrap(GetTransform(m_id), NativeObjects.TRANSFORM); } }
         public bool activeSelf { get { return GetActive(m_id); } }
         public void SetActive(bool value) { SetActiveNative(m_id, value); }
 
-        internal static SceneObject Wrap(int id) { return id == 0 ? null : new SceneObject(id); }
+        internal static SceneObject Wrap(int id) { return (SceneObject)NativeObjects.Wrap(id, NativeObjects.SCENE_OBJECT); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int CreateNative(string name);

@@ -13,7 +13,7 @@ namespace Ondrel.Engine
 
         public Transform parent
         {
-            get { int p = GetParent(m_id); return p == 0 ? null : new Transform(p); }
+            get { return (Transform)NativeObjects.Wrap(GetParent(m_id), NativeObjects.TRANSFORM); }
             set { SetParent(m_id, IdOf(value)); }
         }
 

@@ -35,6 +35,14 @@ namespace HotFix_Project
             return asset == null ? "null" : asset.name + ":" + asset.text;
         }
 
+        // Whether the asset asked for as TextAsset, and after a collection as Asset, is one reference.
+        public static bool SameAsset(string uri)
+        {
+            TextAsset text = ResMgr.Instance.GetAssetCache<TextAsset>(uri);
+            GC.Collect();
+            return text != null && ReferenceEquals(text, ResMgr.Instance.GetAssetCache<Asset>(uri));
+        }
+
         public static void HideConsole() { LogCat.Instance.SetOpenLogCat(false); }
     }
 }

@@ -8,6 +8,8 @@ namespace HotFix_Project
         public static void CallClickEvent(SceneObject clicked)
         {
             GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID());
+            IdentityProbe.Clicked(clicked);
+            SelfDestroyer.Clicked(clicked);
         }
         public static void CallTaskEvent(string parm)
         {
