@@ -88,16 +88,14 @@ class Member {
   // String members: assigns the text itself, without building a Value. Throws
   // std::logic_error for another kind or a read-only member.
   void SetText(void* instance, std::string_view text) const;
-  // Writable fields of the C++ type V: the field inside `instance` (an object of
-  // DeclaringType()), for loaders that write it directly; null for anything else.
-  template <class V>
-  V* FieldAs(void* instance) const {
-    return HoldsField<V>() ? static_cast<V*>(m_address(instance)) : nullptr;
-  }
+  // For loaders that write fields directly: whether this is a writable field of the C++ type
+  // V, and the field inside `instance` (an object of DeclaringType()), null for anything but
+  // a writable field. Check HoldsField once, not per write: type_info comparison may compare names.
   template <class V>
   bool HoldsField() const {
     return m_fieldType != nullptr && *m_fieldType == typeid(V);
   }
+  void* FieldAddress(void* instance) const { return m_address ? m_address(instance) : nullptr; }
 
  private:
   template <class>

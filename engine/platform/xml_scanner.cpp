@@ -124,6 +124,30 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Names are never empty; most pairs differ in length or first letter.
 inline bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && a[0] == b[0] && a == b; }
 
+// Whether the text from p starts with `bytes`; short runs compare as two overlapping words.
+inline bool StartsWithBytes(const char* p, const char* end, std::string_view bytes) {
+  const size_t n = bytes.size();
+  if (static_cast<size_t>(end - p) < n) return false;
+  const char* b = bytes.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, b0, a1, b1;
+    std::memcpy(&a0, p, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, p + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t a0, b0, a1, b1;
+    std::memcpy(&a0, p, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, p + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(p, b, n) == 0;
+}
+
 // Up to this many attributes a pairwise scan beats sorting the names.
 constexpr size_t PAIRWISE_ATTRIBUTES = 16;
 
@@ -187,13 +211,19 @@ bool XmlScanner::Next() {
 }
 
 bool XmlScanner::ReadStartTag() {
-  const char* p = m_pos + 1;
-  if (!Is(*p, NAME_START)) return Decline("unrecognized tag");
   if (m_open.empty() && m_rootSeen) return Decline("second root element");
-  const char* nameBegin = p;
-  p = SkipName(p, m_end);
-  m_name = std::string_view(nameBegin, static_cast<size_t>(p - nameBegin));
-  m_pos = p;
+  if (!m_tagLead.empty() && StartsWithBytes(m_pos, m_end, m_tagLead)) {
+    // '<', the name and the byte that ended it, as in the last tag.
+    m_name = std::string_view(m_pos + 1, m_tagLead.size() - 2);
+    m_pos += m_tagLead.size() - 1;
+  } else {
+    const char* p = m_pos + 1;
+    if (!Is(*p, NAME_START)) return Decline("unrecognized tag");
+    p = SkipName(p, m_end);
+    m_name = std::string_view(m_pos + 1, static_cast<size_t>(p - m_pos - 1));
+    if (p < m_end) m_tagLead = std::string_view(m_pos, static_cast<size_t>(p + 1 - m_pos));
+    m_pos = p;
+  }
   bool empty = false;
   if (!ReadAttributes('/', empty)) return false;
   m_depth = m_open.size();
@@ -240,35 +270,54 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty) {
   m_attributes.clear();
   m_scratch.clear();
   m_decodedValues.clear();
+  bool allLeadsMatched = true;
   for (;;) {
+    const size_t index = m_attributes.size();
     const char* p = m_pos;
-    const char* spaceBegin = p;
-    while (p < m_end && Is(*p, SPACE)) ++p;
-    m_pos = p;
-    if (p == m_end) return Decline("unclosed tag");
-    char c = *p;
-    if (c == '>' && closer == '/') {
-      m_pos = p + 1;
-      empty = false;
-      break;
+    std::string_view name;
+    const char* valueBegin;
+    if (index < m_leads.size() && StartsWithBytes(p, m_end, m_leads[index].bytes)) {
+      // The same bytes as before read the same way.
+      const AttributeLead& lead = m_leads[index];
+      name = std::string_view(p + lead.nameOffset, lead.nameSize);
+      valueBegin = p + lead.bytes.size();
+    } else {
+      const char* leadBegin = p;
+      while (p < m_end && Is(*p, SPACE)) ++p;
+      m_pos = p;
+      if (p == m_end) return Decline("unclosed tag");
+      char c = *p;
+      if (c == '>' && closer == '/') {
+        m_pos = p + 1;
+        empty = false;
+        break;
+      }
+      if (c == closer) {
+        if (p + 1 == m_end || p[1] != '>') return Decline("bad tag end");
+        m_pos = p + 2;
+        empty = true;
+        break;
+      }
+      if (p == leadBegin || !Is(c, NAME_START)) return Decline("bad attribute");
+      const char* nameBegin = p;
+      p = SkipName(p, m_end);
+      name = std::string_view(nameBegin, static_cast<size_t>(p - nameBegin));
+      while (p < m_end && Is(*p, SPACE)) ++p;
+      if (p == m_end || *p != '=') return Decline("attribute without a value");
+      ++p;
+      while (p < m_end && Is(*p, SPACE)) ++p;
+      if (p == m_end || (*p != '"' && *p != '\'')) return Decline("unquoted attribute value");
+      valueBegin = p + 1;
+      AttributeLead lead{std::string_view(leadBegin, static_cast<size_t>(valueBegin - leadBegin)),
+                         static_cast<size_t>(nameBegin - leadBegin), name.size()};
+      if (index < m_leads.size()) {
+        m_leads[index] = lead;
+      } else {
+        m_leads.push_back(lead);
+      }
+      allLeadsMatched = false;
     }
-    if (c == closer) {
-      if (p + 1 == m_end || p[1] != '>') return Decline("bad tag end");
-      m_pos = p + 2;
-      empty = true;
-      break;
-    }
-    if (p == spaceBegin || !Is(c, NAME_START)) return Decline("bad attribute");
-    const char* nameBegin = p;
-    p = SkipName(p, m_end);
-    std::string_view name(nameBegin, static_cast<size_t>(p - nameBegin));
-    while (p < m_end && Is(*p, SPACE)) ++p;
-    if (p == m_end || *p != '=') return Decline("attribute without a value");
-    ++p;
-    while (p < m_end && Is(*p, SPACE)) ++p;
-    if (p == m_end || (*p != '"' && *p != '\'')) return Decline("unquoted attribute value");
-    const char quote = *p;
-    const char* valueBegin = p + 1;
+    const char quote = valueBegin[-1];
     const char* stop = FindValueStop(valueBegin, m_end, quote);
     if (stop != m_end && *stop == quote) {
       m_attributes.push_back({name, std::string_view(valueBegin, static_cast<size_t>(stop - valueBegin))});
@@ -284,7 +333,11 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty) {
   }
   for (const auto& [index, span] : m_decodedValues)
     m_attributes[index].value = std::string_view(m_scratch).substr(span.first, span.second);
-  return CheckUniqueNames();
+  // Names read through leads already found distinct together need no second look.
+  if (allLeadsMatched && m_attributes.size() <= m_distinctLeads) return true;
+  if (!CheckUniqueNames()) return false;
+  m_distinctLeads = m_attributes.size();
+  return true;
 }
 
 // The rest of a value that needs decoding, from its first stop at m_pos, appended to the

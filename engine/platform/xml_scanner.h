@@ -60,6 +60,21 @@ class XmlScanner {
   bool m_rootSeen = false;
   std::vector<std::string_view> m_open;
 
+  // Each attribute of the tags read so far, by position: the text from the end of what comes
+  // before it (the element name or the previous value) through the value's opening quote,
+  // say ` id="`, and where the name lies in it. Machine-written files repeat the same
+  // attributes tag after tag, so matching these bytes skips the scan of names and separators.
+  struct AttributeLead {
+    std::string_view bytes;
+    size_t nameOffset;
+    size_t nameSize;
+  };
+  std::vector<AttributeLead> m_leads;
+  // The same for the start of a tag: '<', the element name and the byte after it.
+  std::string_view m_tagLead;
+  // How many of the first leads the last checked tag found distinct.
+  size_t m_distinctLeads = 0;
+
   std::string_view m_name;
   size_t m_depth = 0;
   std::vector<XmlAttribute> m_attributes;

@@ -73,7 +73,7 @@ engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view te
   engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
   if (!value) return engine::Fail(value.Error());
   if (slot.inPlace) {
-    *slot.member->FieldAs<T>(owner) = *value;
+    *static_cast<T*>(slot.member->FieldAddress(owner)) = *value;
   } else {
     slot.member->SetExact(owner, engine::Value(*value));
   }
@@ -82,7 +82,7 @@ engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view te
 
 engine::Status SetString(const FieldSlot& slot, void* owner, std::string_view text) {
   if (slot.inPlace) {
-    slot.member->FieldAs<std::string>(owner)->assign(text);
+    static_cast<std::string*>(slot.member->FieldAddress(owner))->assign(text);
   } else {
     slot.member->SetText(owner, text);
   }
@@ -159,7 +159,7 @@ ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, 
     const FieldSlot* slot = FindSlot(slots, attribute.name);
     if (slot == nullptr) continue;
     std::string_view text = attribute.value;
-    void* owner = instance.As(slot->member->DeclaringType());
+    void* owner = &slot->member->DeclaringType() == &type ? target : instance.As(slot->member->DeclaringType());
     if (slot->setter != nullptr) {
       if (engine::Status set = slot->setter(*slot, owner, text); !set) {
         s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
