@@ -44,6 +44,9 @@ TEST(XmlScanner, ReadsWhatTheDocumentParserReads) {
       R"(<r>text &unknown; <![CDATA[ <x a="1"/> ]]> more</r>)",
       R"(<r a1="1" a2="2" a3="3" a4="4" a5="5" a6="6" a7="7" a8="8" a9="9" a10="10" a11="11" a12="12" a13="13" a14="14" a15="15" a16="16" a17="17"/>)",
       R"(<r><a><b><c><d/></c></b></a><a/></r>)",
+      // Rows that repeat, then change, the bytes before their names and values.
+      R"(<r><item a="1" b="2" c="3"/><item a="1" b="2"/><item a="1" c="3"/><item a="1" bb="2" c="3"/>)"
+      R"(<item  a="1"/><itemx a="1"/><item a='1'/><item a="1" b="&amp;"/><item a="1" b="2" c="3" d="4"/></r>)",
   };
   for (std::string_view text : documents) {
     SCOPED_TRACE(text);
@@ -75,6 +78,7 @@ TEST(XmlScanner, DeclinesWhatItDoesNotCover) {
       {R"(<r><a></b></r>)", "mismatched end tag"},
       {R"(<r><a>)", "unclosed element"},
       {R"(<r a="1" a="2"/>)", "repeated attribute"},
+      {R"(<r><i a="1" b="2" c="3"/><i a="1" c="3"/><i a="1" c="3" c="4"/></r>)", "repeated attribute"},
       {R"(<r a="1"b="2"/>)", "bad attribute"},
       {R"(<r a=1/>)", "unquoted attribute value"},
       {R"(<r a/>)", "attribute without a value"},
