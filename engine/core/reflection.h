@@ -96,6 +96,9 @@ class Member {
     return m_fieldType != nullptr && *m_fieldType == typeid(V);
   }
   void* FieldAddress(void* instance) const { return m_address ? m_address(instance) : nullptr; }
+  // The field lies at the same offset in every object of DeclaringType() (it is not reached
+  // through a virtual base), so one FieldAddress serves for all of them.
+  bool HasFixedOffset() const { return m_fixedOffset; }
 
  private:
   template <class>
@@ -112,6 +115,7 @@ class Member {
   std::function<void(void*, std::string_view)> m_setText;  // String members only
   std::function<void*(void*)> m_address;                    // writable fields only
   const std::type_info* m_fieldType = nullptr;              // with m_address
+  bool m_fixedOffset = false;
   std::function<float(const void*)> m_getFloat;
   std::function<void(void*, float)> m_setFloat;
 };

@@ -191,6 +191,8 @@ class TypeBuilder {
         m.m_setText = [field](void* p, std::string_view text) { (static_cast<T*>(p)->*field).assign(text); };
       m.m_address = [field](void* p) -> void* { return &(static_cast<T*>(p)->*field); };
       m.m_fieldType = &typeid(V);
+      // A downcast from C exists only when C is T or a base reached without a virtual step.
+      m.m_fixedOffset = std::is_same_v<C, T> || requires(C* c) { static_cast<T*>(c); };
     }
     if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
       m.m_getFloat = [field](const void* p) { return static_cast<float>(static_cast<const T*>(p)->*field); };

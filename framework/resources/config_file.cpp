@@ -1,5 +1,7 @@
 #include "framework/resources/config_file.h"
 
+#include <algorithm>
+
 #include "engine/log/log.h"
 #include "engine/platform/format.h"
 #include "framework/core/game_logger.h"
@@ -8,15 +10,17 @@
 namespace config_file_detail {
 
 void RowReport::MissingKey() {
-  m_problems.push_back(engine::Format("cfg item has no key, skipped,file:{0},row:{1}", m_filePath, m_rows));
+  m_problems.emplace_back(m_rows, engine::Format("cfg item has no key, skipped,file:{0},row:{1}", m_filePath, m_rows));
 }
 
-void RowReport::DuplicateKey(std::string_view key) {
-  m_problems.push_back(engine::Format("cfg has contains the same key,key:{0}", key));
+void RowReport::RepeatedKey(size_t keptIndex, std::string_view key) {
+  m_problems.emplace_back(m_keptRows[keptIndex], engine::Format("cfg has contains the same key,key:{0}", key));
 }
 
-bool RowReport::Finish() const {
-  for (const std::string& problem : m_problems) GameLogger::LogError(problem);
+bool RowReport::Finish() {
+  std::stable_sort(m_problems.begin(), m_problems.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [row, problem] : m_problems) GameLogger::LogError(problem);
   if (m_errors.empty() && m_rows != 0) return true;
   if (m_errors.empty()) {
     // Tables are parsed from text, which has no source name to show after the '='.

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/asset.h"
@@ -28,7 +29,7 @@
 
 namespace config_file_detail {
 
-// What the rows of one load reported, logged when the load is over.
+// What the rows of one load reported, logged in document order when the load is over.
 class RowReport {
  public:
   explicit RowReport(std::string_view filePath) : m_filePath(filePath) {}
@@ -36,16 +37,20 @@ class RowReport {
   void CountRow() { ++m_rows; }
   void FormatError(std::string_view error) { m_errors += error; }
   void MissingKey();
-  void DuplicateKey(std::string_view key);
-  // Logs the rows' problems in document order, then the summary: false after the engine-log
-  // line for an empty table or bad rows.
-  bool Finish() const;
+  // The current row is kept under its key (whether the key repeats is found later).
+  void Kept() { m_keptRows.push_back(m_rows); }
+  // The `keptIndex`th kept row repeats a key.
+  void RepeatedKey(size_t keptIndex, std::string_view key);
+  // Logs the rows' problems, then the summary: false after the engine-log line for an empty
+  // table or bad rows.
+  bool Finish();
 
  private:
   std::string_view m_filePath;
   size_t m_rows = 0;
   std::string m_errors;
-  std::vector<std::string> m_problems;
+  std::vector<size_t> m_keptRows;
+  std::vector<std::pair<size_t, std::string>> m_problems;  // by row
 };
 
 // The table's text; null after the bundle-level log lines.
@@ -73,7 +78,7 @@ class ConfigFile {
     std::vector<engine::XmlAttribute> attributes;
     for (const engine::XmlElement& element : document.ElementsByTagName("item"))
       AddRow(m_items, element.View(attributes), report);
-    return report.Finish();
+    return Finish(m_items, report);
   }
 
   // Null when absent; no log.
@@ -105,7 +110,7 @@ class ConfigFile {
     }
     if (!scanner.Completed()) return std::nullopt;
     m_items = std::move(rows);
-    return report.Finish();
+    return Finish(m_items, report);
   }
 
   static void AddRow(ConfigItemMap<T>& rows, const engine::XmlElementView& element,
@@ -119,7 +124,13 @@ class ConfigFile {
       report.MissingKey();
       return;
     }
-    if (!rows.KeepStaged(std::move(key))) report.DuplicateKey(key);
+    rows.KeepStaged(std::move(key));
+    report.Kept();
+  }
+
+  static bool Finish(ConfigItemMap<T>& rows, config_file_detail::RowReport& report) {
+    rows.IndexKept([&](size_t keptIndex, const std::string& key) { report.RepeatedKey(keptIndex, key); });
+    return report.Finish();
   }
 
   // For sizing the rows up front: machine-written tables run to several attributes a row.

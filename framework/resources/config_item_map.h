@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a config table by key, iterated in the order of their first appearance. Tables
 // run to tens of thousands of rows, so rows live in blocks rather than one allocation each,
-// and the key index is one flat array.
+// and the key index is one flat array, filled once the rows are in: its slots are scattered
+// over more memory than the caches hold, and filling them in one pass lets each lookup start
+// well before it is needed.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -21,6 +24,7 @@ class ConfigItemMap {
     T* item;
   };
 
+  // Rows kept since the last IndexKept are not found yet.
   T* Find(std::string_view key) const {
     if (m_slots.empty()) return nullptr;
     const Slot& slot = m_slots[SlotOf(key, Hash(key))];
@@ -33,40 +37,60 @@ class ConfigItemMap {
   auto begin() const { return m_entries.begin(); }
   auto end() const { return m_entries.end(); }
 
-  // Room for `rows` rows without growing the index.
+  // Room for `rows` more rows.
   void Reserve(size_t rows) {
-    m_entries.reserve(rows);
-    m_blocks.reserve(rows / ROWS_PER_BLOCK + 1);
-    size_t slots = 16;
-    while (slots < rows * 2) slots *= 2;
-    if (slots > m_slots.size()) Rehash(slots);
+    m_entries.reserve(m_entries.size() + rows);
+    m_hashes.reserve(m_hashes.size() + rows);
+    m_blocks.reserve((m_rows + rows) / ROWS_PER_BLOCK + 1);
   }
 
-  // The loader's steps for one row: a fresh row is staged at the end, then kept under its key
-  // or dropped. Only one row is staged at a time.
+  // The loader's steps: each row is staged (constructed at the end), then kept under its key
+  // or dropped; once the rows are in, IndexKept indexes them. Only one row is staged at a time.
   T& Stage() {
-    size_t index = m_entries.size();
-    if (index / ROWS_PER_BLOCK == m_blocks.size()) m_blocks.push_back(std::make_unique<Block>());
-    return m_blocks.back()->Construct(index % ROWS_PER_BLOCK);
+    if (m_rows / ROWS_PER_BLOCK == m_blocks.size()) m_blocks.push_back(std::make_unique<Block>());
+    return m_blocks.back()->Construct(m_rows % ROWS_PER_BLOCK);
   }
-  // False, and the staged row dropped, when the key is taken; the key is kept then.
-  bool KeepStaged(std::string&& key) {
-    if ((m_entries.size() + 1) * 2 > m_slots.size()) Rehash(std::max<size_t>(16, m_slots.size() * 2));
-    uint32_t hash = Hash(key);
-    Slot& slot = m_slots[SlotOf(key, hash)];
-    if (slot.position != 0) {
-      DropStaged();
-      return false;
-    }
-    slot = {hash, static_cast<uint32_t>(m_entries.size() + 1)};
-    T* row = m_blocks.back()->Row(m_entries.size() % ROWS_PER_BLOCK);
-    m_entries.push_back({std::move(key), row});
-    return true;
+  void KeepStaged(std::string&& key) {
+    m_hashes.push_back(Hash(key));
+    m_entries.push_back({std::move(key), m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK)});
+    ++m_rows;
   }
   void DropStaged() { m_blocks.back()->DestroyLast(); }
 
+  // Indexes the rows kept since the last call, in order. A row whose key an earlier row holds
+  // leaves the map, after onRepeat(i, key) with i its place among those rows; it stays
+  // constructed, unseen, until the map goes.
+  template <class OnRepeat>
+  void IndexKept(OnRepeat&& onRepeat) {
+    const size_t first = m_indexed;
+    const size_t count = m_entries.size();
+    if (count * 2 > m_slots.size()) {
+      size_t slots = 16;
+      while (slots < count * 2) slots *= 2;
+      Rehash(slots);
+    }
+    const size_t mask = m_slots.size() - 1;
+    std::vector<size_t> repeats;
+    for (size_t i = first; i < count; ++i) {
+      if (i + PREFETCH_AHEAD < count) __builtin_prefetch(&m_slots[m_hashes[i + PREFETCH_AHEAD] & mask], 1);
+      Slot& slot = m_slots[SlotOf(m_entries[i].key, m_hashes[i])];
+      if (slot.position != 0) {
+        repeats.push_back(i);
+        continue;
+      }
+      slot = {m_hashes[i], static_cast<uint32_t>(i + 1)};
+    }
+    if (!repeats.empty()) {
+      for (size_t i : repeats) onRepeat(i - first, std::as_const(m_entries[i].key));
+      RemoveEntries(repeats);
+    }
+    m_indexed = m_entries.size();
+  }
+
  private:
   static constexpr size_t ROWS_PER_BLOCK = std::max<size_t>(16, 16384 / sizeof(T));
+  // Rows whose slot is fetched ahead of the one being indexed: enough to cover a memory fetch.
+  static constexpr size_t PREFETCH_AHEAD = 16;
 
   // Rows constructed in place, in order; destroyed with the block.
   class Block {
@@ -120,7 +144,31 @@ class ConfigItemMap {
     }
   }
 
+  // Drops the entries at the sorted positions `gone` and renumbers the index to match.
+  void RemoveEntries(const std::vector<size_t>& gone) {
+    size_t kept = gone.front();
+    for (size_t i = gone.front(), next = 0; i < m_entries.size(); ++i) {
+      if (next < gone.size() && gone[next] == i) {
+        ++next;
+        continue;
+      }
+      m_entries[kept] = std::move(m_entries[i]);
+      m_hashes[kept] = m_hashes[i];
+      ++kept;
+    }
+    m_entries.resize(kept);
+    m_hashes.resize(kept);
+    for (Slot& slot : m_slots) {
+      if (slot.position == 0) continue;
+      size_t before = static_cast<size_t>(std::lower_bound(gone.begin(), gone.end(), slot.position - 1) - gone.begin());
+      slot.position -= static_cast<uint32_t>(before);
+    }
+  }
+
   std::vector<std::unique_ptr<Block>> m_blocks;
+  size_t m_rows = 0;  // constructed and kept, dropped repeats among them
   std::vector<Entry> m_entries;
+  std::vector<uint32_t> m_hashes;  // of m_entries' keys
+  size_t m_indexed = 0;            // entries in the index
   std::vector<Slot> m_slots;
 };

@@ -66,6 +66,15 @@ struct FieldSlot {
   // The field is of the kind's own C++ type, so it is written in place rather than through a
   // Value (a field of another type of the same kind, say long long for Int64, is not).
   bool inPlace;
+  // For a field at a fixed offset, that offset once a first row has shown it; -1 until then.
+  mutable ptrdiff_t offset = -1;
+
+  void* FieldIn(void* owner) const {
+    if (offset >= 0) return static_cast<char*>(owner) + offset;
+    void* field = member->FieldAddress(owner);
+    if (member->HasFixedOffset()) offset = static_cast<char*>(field) - static_cast<char*>(owner);
+    return field;
+  }
 };
 
 template <class T>
@@ -73,7 +82,7 @@ engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view te
   engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
   if (!value) return engine::Fail(value.Error());
   if (slot.inPlace) {
-    *static_cast<T*>(slot.member->FieldAddress(owner)) = *value;
+    *static_cast<T*>(slot.FieldIn(owner)) = *value;
   } else {
     slot.member->SetExact(owner, engine::Value(*value));
   }
@@ -82,7 +91,7 @@ engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view te
 
 engine::Status SetString(const FieldSlot& slot, void* owner, std::string_view text) {
   if (slot.inPlace) {
-    static_cast<std::string*>(slot.member->FieldAddress(owner))->assign(text);
+    static_cast<std::string*>(slot.FieldIn(owner))->assign(text);
   } else {
     slot.member->SetText(owner, text);
   }

@@ -8,7 +8,7 @@ std::string ResourceConfigItem::GetKey() const {
   return std::to_string(id);
 }
 
-void ResourceConfigItem::OnItemParsed() { name = NameOf(editorPath); }
+void ResourceConfigItem::OnItemParsed() { name.assign(NameOf(editorPath)); }
 
 bool ResourceConfigItem::Parse(const engine::XmlElementView& element) {
   // A missing id would read as 0 and silently take the key of a real resource 0.
@@ -20,10 +20,10 @@ std::string ResourceConfigItem::ToString() const {
   return engine::Format("id = {0},path = {1},description = {2}", id, editorPath, desc);
 }
 
-std::string ResourceConfigItem::NameOf(std::string_view editorPath) {
+std::string_view ResourceConfigItem::NameOf(std::string_view editorPath) {
   std::string_view file = editorPath.substr(editorPath.find_last_of('/') + 1);
   if (size_t dot = file.find_last_of('.'); dot != std::string_view::npos) file = file.substr(0, dot);
-  return std::string(file);
+  return file;
 }
 
 const engine::TypeInfo& Reflect(engine::TypeTag<ResourceConfigItem>) {

@@ -22,8 +22,8 @@ class ResourceConfigItem : public ConfigItem {
   // "id = {0},path = {1},description = {2}".
   std::string ToString() const;
 
-  // The name rule on its own: after the last '/', before the last '.'.
-  static std::string NameOf(std::string_view editorPath);
+  // The name rule on its own: after the last '/', before the last '.' (a view into the path).
+  static std::string_view NameOf(std::string_view editorPath);
 
  private:
   bool m_hasId = false;
