@@ -4,6 +4,7 @@
 // what was expected; a value outside its kind's range is a failure, never a wrapped value.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +15,30 @@
 // VT, FF). "-0" is 0 for unsigned kinds too.
 template <class T>
 [[nodiscard]] engine::Outcome<T> ParseIntegerText(std::string_view text);
+
+// Digits with an optional '-', short enough that 64 bits cannot overflow: nearly every table
+// cell, read without the general path. Anything else, or a value out of T's range, is left to it.
+template <class T>
+inline bool ReadPlainInteger(std::string_view text, T& out) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const size_t first = negative ? 1 : 0;
+  if (text.size() == first || text.size() - first > 18) return false;
+  uint64_t magnitude = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (digit > 9) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  if constexpr (std::is_signed_v<T>) {
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    if (magnitude > limit) return false;
+    out = static_cast<T>(negative ? 0 - magnitude : magnitude);  // wraps to the negative value
+  } else {
+    if (magnitude > std::numeric_limits<T>::max() || (negative && magnitude != 0)) return false;
+    out = static_cast<T>(magnitude);
+  }
+  return true;
+}
 
 struct FloatTextRules {
   // Also "INF", "-INF" and "NaN", the XML forms.

@@ -79,6 +79,12 @@ struct FieldSlot {
 
 template <class T>
 engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view text) {
+  if constexpr (std::is_integral_v<T>) {
+    if (T plain; slot.inPlace && ReadPlainInteger(text, plain)) {
+      *static_cast<T*>(slot.FieldIn(owner)) = plain;
+      return {};
+    }
+  }
   engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
   if (!value) return engine::Fail(value.Error());
   if (slot.inPlace) {
