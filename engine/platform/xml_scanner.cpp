@@ -124,28 +124,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Names are never empty; most pairs differ in length or first letter.
 inline bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && a[0] == b[0] && a == b; }
 
-// Whether the text from p starts with `bytes`; short runs compare as two overlapping words.
+// n bytes, between one and two words long, compared as two overlapping words.
+template <class Word>
+inline bool SameWords(const char* a, const char* b, size_t n) {
+  Word a0, b0, a1, b1;
+  std::memcpy(&a0, a, sizeof(Word));
+  std::memcpy(&b0, b, sizeof(Word));
+  std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Whether the text from p starts with `bytes`.
 inline bool StartsWithBytes(const char* p, const char* end, std::string_view bytes) {
   const size_t n = bytes.size();
   if (static_cast<size_t>(end - p) < n) return false;
-  const char* b = bytes.data();
-  if (n >= 8 && n <= 16) {
-    uint64_t a0, b0, a1, b1;
-    std::memcpy(&a0, p, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, p + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    uint32_t a0, b0, a1, b1;
-    std::memcpy(&a0, p, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, p + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return std::memcmp(p, b, n) == 0;
+  if (n >= 8 && n <= 16) return SameWords<uint64_t>(p, bytes.data(), n);
+  if (n >= 4 && n < 8) return SameWords<uint32_t>(p, bytes.data(), n);
+  return std::memcmp(p, bytes.data(), n) == 0;
 }
 
 // Up to this many attributes a pairwise scan beats sorting the names.
