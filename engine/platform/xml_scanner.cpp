@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/platform/short_text.h"
+
 namespace engine {
 namespace {
 
@@ -121,27 +123,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Names are never empty; most pairs differ in length or first letter.
-inline bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && a[0] == b[0] && a == b; }
-
-// n bytes, between one and two words long, compared as two overlapping words.
-template <class Word>
-inline bool SameWords(const char* a, const char* b, size_t n) {
-  Word a0, b0, a1, b1;
-  std::memcpy(&a0, a, sizeof(Word));
-  std::memcpy(&b0, b, sizeof(Word));
-  std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
-  std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
 // Whether the text from p starts with `bytes`.
 inline bool StartsWithBytes(const char* p, const char* end, std::string_view bytes) {
-  const size_t n = bytes.size();
-  if (static_cast<size_t>(end - p) < n) return false;
-  if (n >= 8 && n <= 16) return SameWords<uint64_t>(p, bytes.data(), n);
-  if (n >= 4 && n < 8) return SameWords<uint32_t>(p, bytes.data(), n);
-  return std::memcmp(p, bytes.data(), n) == 0;
+  return static_cast<size_t>(end - p) >= bytes.size() && SameBytes(p, bytes.data(), bytes.size());
 }
 
 // Up to this many attributes a pairwise scan beats sorting the names.
@@ -430,7 +414,7 @@ bool XmlScanner::CheckUniqueNames() {
   bool repeated = false;
   if (count <= PAIRWISE_ATTRIBUTES) {
     for (size_t i = 1; i < count && !repeated; ++i)
-      for (size_t j = 0; j < i && !repeated; ++j) repeated = SameName(m_attributes[i].name, m_attributes[j].name);
+      for (size_t j = 0; j < i && !repeated; ++j) repeated = SameText(m_attributes[i].name, m_attributes[j].name);
   } else {
     std::vector<std::string_view> names;
     names.reserve(count);

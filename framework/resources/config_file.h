@@ -21,6 +21,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/core/reflection.h"
+#include "engine/platform/short_text.h"
 #include "engine/platform/xml_document.h"
 #include "engine/platform/xml_scanner.h"
 #include "framework/resources/config_item.h"
@@ -106,7 +107,7 @@ class ConfigFile {
     config_file_detail::RowReport report(m_filePath);
     while (scanner.Next()) {
       engine::XmlElementView element = scanner.Element();
-      if (element.name == "item") AddRow(rows, element, report);
+      if (engine::SameText(element.name, "item")) AddRow(rows, element, report);
     }
     if (!scanner.Completed()) return std::nullopt;
     m_items = std::move(rows);

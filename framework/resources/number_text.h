@@ -3,10 +3,12 @@
 // set to Portuguese or Vietnamese reads "1.5" as 1.5. A failure reason names the text and
 // what was expected; a value outside its kind's range is a failure, never a wrapped value.
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 
 #include "engine/platform/outcome.h"
@@ -38,6 +40,18 @@ inline bool ReadPlainInteger(std::string_view text, T& out) {
     out = static_cast<T>(magnitude);
   }
   return true;
+}
+
+// Digits with an optional '-' and fraction, no exponent or space: what ParseFloatText reads
+// them as, by from_chars alone. Anything else, or a value out of T's range, is left to it.
+template <class T>
+inline bool ReadPlainFloat(std::string_view text, T& out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* digits = begin != end && *begin == '-' ? begin + 1 : begin;
+  if (digits == end || *digits < '0' || *digits > '9') return false;
+  auto [stop, error] = std::from_chars(begin, end, out, std::chars_format::fixed);
+  return error == std::errc() && stop == end;
 }
 
 struct FloatTextRules {

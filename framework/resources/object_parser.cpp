@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/platform/format.h"
+#include "engine/platform/short_text.h"
 
 namespace {
 
@@ -79,11 +80,16 @@ struct FieldSlot {
 
 template <class T>
 engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view text) {
-  if constexpr (std::is_integral_v<T>) {
-    if (T plain; slot.inPlace && ReadPlainInteger(text, plain)) {
-      *static_cast<T*>(slot.FieldIn(owner)) = plain;
-      return {};
+  auto readPlain = [](std::string_view cell, T& out) {
+    if constexpr (std::is_integral_v<T>) {
+      return ReadPlainInteger(cell, out);
+    } else {
+      return ReadPlainFloat(cell, out);
     }
+  };
+  if (T plain; slot.inPlace && readPlain(text, plain)) {
+    *static_cast<T*>(slot.FieldIn(owner)) = plain;
+    return {};
   }
   engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
   if (!value) return engine::Fail(value.Error());
@@ -158,9 +164,8 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
 }
 
 const FieldSlot* FindSlot(const std::vector<FieldSlot>& slots, std::string_view name) {
-  // Field names of one row type often share a length; the first letter settles most of those.
   for (const FieldSlot& slot : slots)
-    if (slot.name.size() == name.size() && !name.empty() && slot.name[0] == name[0] && slot.name == name) return &slot;
+    if (engine::SameText(slot.name, name)) return &slot;
   return nullptr;
 }
 

@@ -98,6 +98,11 @@ TEST(ObjectParserTest, EveryFieldKindWithGoodAndBadValues) {
       {"i64", "-9223372036854775808", std::numeric_limits<int64_t>::min()},
       {"i64", "9223372036854775808", BAD},
       {"i64", "99999999999999999999999", BAD},
+      {"i64", "123456789012345678", int64_t{123456789012345678}},  // the longest plain cell
+      {"i64", "-123456789012345678", int64_t{-123456789012345678}},
+      {"i64", "-9223372036854775808", std::numeric_limits<int64_t>::min()},
+      {"i64", "00012", int64_t{12}},
+      {"i64", "-", BAD},
       {"i64", " 12 ", int64_t{12}},
       {"i64", "\t+5\n", int64_t{5}},
       {"i64", "", int64_t{0}},
@@ -127,6 +132,11 @@ TEST(ObjectParserTest, EveryFieldKindWithGoodAndBadValues) {
       {"i8", "-128", int8_t{-128}},
       {"i8", "128", BAD},
       {"f32", "1.5", 1.5f},
+      {"f32", "-1.25", -1.25f},
+      {"f32", "16777217", 16777216.0f},  // rounds to the nearest float
+      {"f32", "0.00000000000000000000000000000000000000000000001", BAD},  // below the smallest float
+      {"f32", "1.5.2", BAD},
+      {"f32", "-.5", -0.5f},
       {"f32", " -2.5e3 ", -2500.0f},
       {"f32", "+.5", 0.5f},
       {"f32", "3.", 3.0f},
