@@ -139,11 +139,34 @@ KindSetter TextSetterFor(engine::ValueKind kind) {
   }
 }
 
-const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
+// The slots of one type, and which slot each attribute position took in the last element:
+// rows of one table give their attributes in one order, so that slot is tried first.
+struct TypeSlots {
+  std::vector<FieldSlot> slots;
+  std::vector<const FieldSlot*> lastOrder;
+
+  const FieldSlot* SlotAt(size_t position, std::string_view name) {
+    if (position < lastOrder.size() && lastOrder[position] != nullptr &&
+        engine::SameText(lastOrder[position]->name, name))
+      return lastOrder[position];
+    const FieldSlot* found = nullptr;
+    for (const FieldSlot& slot : slots) {
+      if (engine::SameText(slot.name, name)) {
+        found = &slot;
+        break;
+      }
+    }
+    if (position >= lastOrder.size()) lastOrder.resize(position + 1);
+    lastOrder[position] = found;
+    return found;
+  }
+};
+
+TypeSlots& SlotsOf(const engine::TypeInfo& type) {
   thread_local const engine::TypeInfo* s_lastType = nullptr;
-  thread_local const std::vector<FieldSlot>* s_lastSlots = nullptr;
+  thread_local TypeSlots* s_lastSlots = nullptr;
   if (s_lastType == &type) return *s_lastSlots;
-  thread_local std::unordered_map<const engine::TypeInfo*, std::vector<FieldSlot>> s_slots;
+  thread_local std::unordered_map<const engine::TypeInfo*, TypeSlots> s_slots;
   auto [it, added] = s_slots.try_emplace(&type);
   if (added) {
     // Own members shadow inherited ones of the same name, as FindMember has it.
@@ -154,7 +177,7 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
       KindSetter setter = TextSetterFor(kind);
       const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
       if (setter.setter != nullptr || enumType != nullptr)
-        it->second.push_back(
+        it->second.slots.push_back(
             {member->Name(), member, setter.setter, enumType, setter.setter != nullptr && (member->*setter.holds)()});
     }
   }
@@ -163,20 +186,15 @@ const std::vector<FieldSlot>& SlotsOf(const engine::TypeInfo& type) {
   return it->second;
 }
 
-const FieldSlot* FindSlot(const std::vector<FieldSlot>& slots, std::string_view name) {
-  for (const FieldSlot& slot : slots)
-    if (engine::SameText(slot.name, name)) return &slot;
-  return nullptr;
-}
-
 }  // namespace
 
 ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, void* target,
                                          const engine::TypeInfo& type) {
   const engine::Instance instance{target, &type};
-  const std::vector<FieldSlot>& slots = SlotsOf(type);
-  for (const engine::XmlAttribute& attribute : element.attributes) {
-    const FieldSlot* slot = FindSlot(slots, attribute.name);
+  TypeSlots& fields = SlotsOf(type);
+  for (size_t position = 0; position < element.attributes.size(); ++position) {
+    const engine::XmlAttribute& attribute = element.attributes[position];
+    const FieldSlot* slot = fields.SlotAt(position, attribute.name);
     if (slot == nullptr) continue;
     std::string_view text = attribute.value;
     void* owner = &slot->member->DeclaringType() == &type ? target : instance.As(slot->member->DeclaringType());
