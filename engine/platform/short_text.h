@@ -1,9 +1,11 @@
 #pragma once
-// Equality of short texts (names, keys) without a library call: runs of 4 to 16 bytes compare
-// as two overlapping words, so a loop over a handful of names costs a few loads each.
+// Equality and hashing of short texts (names, keys) without a library call: runs of 4 to 16
+// bytes are read as two overlapping words, so a loop over a handful of names costs a few loads
+// each, and hashing a table's keys costs a few multiplies.
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace engine {
@@ -35,6 +37,36 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 inline bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+// Spread well enough for power-of-two tables; texts over 16 bytes take std::hash.
+inline uint64_t HashShortText(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t low = 0;
+  uint64_t high = 0;
+  if (n >= 8 && n <= 16) {
+    std::memcpy(&low, p, 8);
+    std::memcpy(&high, p + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    low = first;
+    high = last;
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) low = (low << 8) | static_cast<unsigned char>(p[i]);
+  } else {
+    return std::hash<std::string_view>{}(text);
+  }
+  // The length tells apart texts whose overlapping words agree; the finish is MurmurHash3's.
+  uint64_t h = low ^ (high * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(n) << 59);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/short_text.h"
+
 template <class T>
 class ConfigItemMap {
  public:
@@ -121,14 +123,14 @@ class ConfigItemMap {
     uint32_t position = 0;
   };
 
-  static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+  static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(engine::HashShortText(key)); }
 
   // The slot holding key, else the free slot where it belongs; the table must not be empty.
   size_t SlotOf(std::string_view key, uint32_t hash) const {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = m_slots[i];
-      if (slot.position == 0 || (slot.hash == hash && m_entries[slot.position - 1].key == key)) return i;
+      if (slot.position == 0 || (slot.hash == hash && engine::SameText(m_entries[slot.position - 1].key, key))) return i;
     }
   }
 

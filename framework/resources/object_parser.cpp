@@ -56,8 +56,9 @@ struct FieldSlot;
 
 // Sets one field from its attribute text as the kind's table converter would, without the
 // converter's Value and the registry's conversion: the text goes straight into a String field
-// and a number is parsed as exactly the field's kind. The failure is the number reader's reason.
-using TextSetter = engine::Status (*)(const FieldSlot& slot, void* owner, std::string_view text);
+// and a number is parsed as exactly the field's kind. False after setting `error` to the number
+// reader's reason (thousands of cells go through here, so success builds no status).
+using TextSetter = bool (*)(const FieldSlot& slot, void* owner, std::string_view text, std::string& error);
 
 struct FieldSlot {
   std::string name;
@@ -79,7 +80,7 @@ struct FieldSlot {
 };
 
 template <class T>
-engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view text) {
+bool SetNumber(const FieldSlot& slot, void* owner, std::string_view text, std::string& error) {
   auto readPlain = [](std::string_view cell, T& out) {
     if constexpr (std::is_integral_v<T>) {
       return ReadPlainInteger(cell, out);
@@ -89,25 +90,28 @@ engine::Status SetNumber(const FieldSlot& slot, void* owner, std::string_view te
   };
   if (T plain; slot.inPlace && readPlain(text, plain)) {
     *static_cast<T*>(slot.FieldIn(owner)) = plain;
-    return {};
+    return true;
   }
   engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
-  if (!value) return engine::Fail(value.Error());
+  if (!value) {
+    error = value.Error();
+    return false;
+  }
   if (slot.inPlace) {
     *static_cast<T*>(slot.FieldIn(owner)) = *value;
   } else {
     slot.member->SetExact(owner, engine::Value(*value));
   }
-  return {};
+  return true;
 }
 
-engine::Status SetString(const FieldSlot& slot, void* owner, std::string_view text) {
+bool SetString(const FieldSlot& slot, void* owner, std::string_view text, std::string&) {
   if (slot.inPlace) {
     static_cast<std::string*>(slot.FieldIn(owner))->assign(text);
   } else {
     slot.member->SetText(owner, text);
   }
-  return {};
+  return true;
 }
 
 struct KindSetter {
@@ -116,7 +120,7 @@ struct KindSetter {
 };
 
 template <class T>
-constexpr KindSetter SetterOf(engine::Status (*setter)(const FieldSlot&, void*, std::string_view)) {
+constexpr KindSetter SetterOf(TextSetter setter) {
   return {setter, &engine::Member::HoldsField<T>};
 }
 
@@ -199,9 +203,9 @@ ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, 
     std::string_view text = attribute.value;
     void* owner = &slot->member->DeclaringType() == &type ? target : instance.As(slot->member->DeclaringType());
     if (slot->setter != nullptr) {
-      if (engine::Status set = slot->setter(*slot, owner, text); !set) {
+      if (std::string error; !slot->setter(*slot, owner, text, error)) {
         s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
-                                     text, set.Error());
+                                     text, error);
         return Result::FormatError;
       }
     } else if (!text.empty()) {
