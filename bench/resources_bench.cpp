@@ -1,10 +1,15 @@
 // Config tables and cached assets.
-//   ConfigFileLoad: a 20,000-row table read from the config bundle into a ConfigFile (forward
-//   scan, reflection-driven field setting, key map), beside PugixmlParse (pugixml parsing the
-//   same XML text alone) and EngineXmlParse (the engine's document parse of it, which tables
-//   fall back to when the scanner declines them).
+//   ConfigFileLoad/catalogue: the 20,000-row resource catalogue read from the config bundle into
+//   a ConfigFile (forward scan, reflection-driven field setting, key index), beside
+//   PugixmlParse/catalogue (pugixml parsing the same XML text alone) and CatalogueRowsInCode (the
+//   same rows made in code from ready texts: the allocation and copying any loader pays).
+//   ConfigFileLoad/stats and PugixmlParse/stats: the same for a table of numbers and short names.
+//   EngineXmlParse: the document parse tables fall back to when the scanner declines them;
+//   XmlScan: the forward scanner alone over the catalogue.
 //   CachedLoadAsset: BundleMgr::LoadAsset of already loaded uris, beside a plain hash-map
 //   lookup of the same keys that copies the handle too.
+// Run with --benchmark_enable_random_interleaving=true on a shared machine: the pairs then
+// see the same drift.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
