@@ -8,8 +8,8 @@
 //   XmlScan: the forward scanner alone over the catalogue.
 //   CachedLoadAsset: BundleMgr::LoadAsset of already loaded uris, beside a plain hash-map
 //   lookup of the same keys that copies the handle too.
-// Run with --benchmark_enable_random_interleaving=true on a shared machine: the pairs then
-// see the same drift.
+// `./dev bench` interleaves repetitions, so each pair sees the same drift of a shared machine;
+// add --benchmark_repetitions=10 or more to read medians.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
