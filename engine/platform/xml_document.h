@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "engine/platform/outcome.h"
+#include "engine/platform/short_text.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ struct XmlElementView {
 
   std::optional<std::string_view> Attribute(std::string_view attributeName) const {
     for (const XmlAttribute& attribute : attributes)
-      if (attribute.name == attributeName) return attribute.value;
+      if (SameText(attribute.name, attributeName)) return attribute.value;
     return std::nullopt;
   }
 };

@@ -1,5 +1,7 @@
 #include "framework/resources/resource_config_item.h"
 
+#include <cstring>
+
 #include "engine/core/reflection_builder.h"
 #include "engine/platform/format.h"
 
@@ -20,9 +22,19 @@ std::string ResourceConfigItem::ToString() const {
   return engine::Format("id = {0},path = {1},description = {2}", id, editorPath, desc);
 }
 
+namespace {
+
+// The last `c` in text, searched with the C library's vector scan: every catalogue row asks.
+const char* LastOf(std::string_view text, char c) {
+  return static_cast<const char*>(memrchr(text.data(), c, text.size()));
+}
+
+}  // namespace
+
 std::string_view ResourceConfigItem::NameOf(std::string_view editorPath) {
-  std::string_view file = editorPath.substr(editorPath.find_last_of('/') + 1);
-  if (size_t dot = file.find_last_of('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+  std::string_view file = editorPath;
+  if (const char* slash = LastOf(file, '/')) file.remove_prefix(static_cast<size_t>(slash + 1 - file.data()));
+  if (const char* dot = LastOf(file, '.')) file = file.substr(0, static_cast<size_t>(dot - file.data()));
   return file;
 }
 
