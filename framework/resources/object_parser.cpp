@@ -1,5 +1,6 @@
 #include "framework/resources/object_parser.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/platform/format.h"
@@ -50,20 +51,34 @@ const engine::EnumEntry* FindEnumMember(const engine::TypeInfo& enumType, std::s
 
 namespace {
 
+// Calls visit(std::type_identity<T>{}) with the C++ type of a converter-table kind; returns
+// `otherwise` for the kinds attributes never set.
+template <class Visit, class Result>
+Result WithCellType(engine::ValueKind kind, Visit&& visit, Result otherwise) {
+  using engine::ValueKind;
+  switch (kind) {
+    case ValueKind::Int64: return visit(std::type_identity<int64_t>{});
+    case ValueKind::UInt64: return visit(std::type_identity<uint64_t>{});
+    case ValueKind::Int32: return visit(std::type_identity<int32_t>{});
+    case ValueKind::UInt32: return visit(std::type_identity<uint32_t>{});
+    case ValueKind::Int16: return visit(std::type_identity<int16_t>{});
+    case ValueKind::UInt16: return visit(std::type_identity<uint16_t>{});
+    case ValueKind::UInt8: return visit(std::type_identity<uint8_t>{});
+    case ValueKind::Int8: return visit(std::type_identity<int8_t>{});
+    case ValueKind::Float: return visit(std::type_identity<float>{});
+    case ValueKind::Double: return visit(std::type_identity<double>{});
+    case ValueKind::String: return visit(std::type_identity<std::string>{});
+    default: return otherwise;
+  }
+}
+
 // How one attribute name is applied to one type, resolved once per type: tables have
 // thousands of rows of a handful of fields.
-struct FieldSlot;
-
-// Sets one field from its attribute text as the kind's table converter would, without the
-// converter's Value and the registry's conversion: the text goes straight into a String field
-// and a number is parsed as exactly the field's kind. False after setting `error` to the number
-// reader's reason (thousands of cells go through here, so success builds no status).
-using TextSetter = bool (*)(const FieldSlot& slot, void* owner, std::string_view text, std::string& error);
-
 struct FieldSlot {
   std::string name;
   const engine::Member* member;
-  TextSetter setter;                 // null for an enumeration
+  engine::ValueKind kind;
+  bool isCell;                       // a converter-table kind; else an enumeration
   const engine::TypeInfo* enumType;  // null unless an enumeration
   // The field is of the kind's own C++ type, so it is written in place rather than through a
   // Value (a field of another type of the same kind, say long long for Int64, is not).
@@ -79,67 +94,42 @@ struct FieldSlot {
   }
 };
 
+// Sets one field from its attribute text as the kind's table converter would, without the
+// converter's Value and the registry's conversion: the text goes straight into a String field
+// and a number is parsed as exactly the field's kind. False after setting `error` to the number
+// reader's reason (thousands of cells go through here, so success builds no status).
 template <class T>
-bool SetNumber(const FieldSlot& slot, void* owner, std::string_view text, std::string& error) {
-  auto readPlain = [](std::string_view cell, T& out) {
-    if constexpr (std::is_integral_v<T>) {
-      return ReadPlainInteger(cell, out);
+bool SetCell(const FieldSlot& slot, void* owner, std::string_view text, std::string& error) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (slot.inPlace) {
+      static_cast<std::string*>(slot.FieldIn(owner))->assign(text);
     } else {
-      return ReadPlainFloat(cell, out);
+      slot.member->SetText(owner, text);
     }
-  };
-  if (T plain; slot.inPlace && readPlain(text, plain)) {
-    *static_cast<T*>(slot.FieldIn(owner)) = plain;
     return true;
-  }
-  engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
-  if (!value) {
-    error = value.Error();
-    return false;
-  }
-  if (slot.inPlace) {
-    *static_cast<T*>(slot.FieldIn(owner)) = *value;
   } else {
-    slot.member->SetExact(owner, engine::Value(*value));
-  }
-  return true;
-}
-
-bool SetString(const FieldSlot& slot, void* owner, std::string_view text, std::string&) {
-  if (slot.inPlace) {
-    static_cast<std::string*>(slot.FieldIn(owner))->assign(text);
-  } else {
-    slot.member->SetText(owner, text);
-  }
-  return true;
-}
-
-struct KindSetter {
-  TextSetter setter;
-  bool (engine::Member::*holds)() const;
-};
-
-template <class T>
-constexpr KindSetter SetterOf(TextSetter setter) {
-  return {setter, &engine::Member::HoldsField<T>};
-}
-
-// Matches the kinds of the predefined converters.
-KindSetter TextSetterFor(engine::ValueKind kind) {
-  using engine::ValueKind;
-  switch (kind) {
-    case ValueKind::Int64: return SetterOf<int64_t>(SetNumber<int64_t>);
-    case ValueKind::UInt64: return SetterOf<uint64_t>(SetNumber<uint64_t>);
-    case ValueKind::Int32: return SetterOf<int32_t>(SetNumber<int32_t>);
-    case ValueKind::UInt32: return SetterOf<uint32_t>(SetNumber<uint32_t>);
-    case ValueKind::Int16: return SetterOf<int16_t>(SetNumber<int16_t>);
-    case ValueKind::UInt16: return SetterOf<uint16_t>(SetNumber<uint16_t>);
-    case ValueKind::UInt8: return SetterOf<uint8_t>(SetNumber<uint8_t>);
-    case ValueKind::Int8: return SetterOf<int8_t>(SetNumber<int8_t>);
-    case ValueKind::Float: return SetterOf<float>(SetNumber<float>);
-    case ValueKind::Double: return SetterOf<double>(SetNumber<double>);
-    case ValueKind::String: return SetterOf<std::string>(SetString);
-    default: return {nullptr, nullptr};
+    auto readPlain = [](std::string_view cell, T& out) {
+      if constexpr (std::is_integral_v<T>) {
+        return ReadPlainInteger(cell, out);
+      } else {
+        return ReadPlainFloat(cell, out);
+      }
+    };
+    if (T plain; slot.inPlace && readPlain(text, plain)) {
+      *static_cast<T*>(slot.FieldIn(owner)) = plain;
+      return true;
+    }
+    engine::Outcome<T> value = ObjectParser::GetConvert<T>(text);
+    if (!value) {
+      error = value.Error();
+      return false;
+    }
+    if (slot.inPlace) {
+      *static_cast<T*>(slot.FieldIn(owner)) = *value;
+    } else {
+      slot.member->SetExact(owner, engine::Value(*value));
+    }
+    return true;
   }
 }
 
@@ -178,11 +168,12 @@ TypeSlots& SlotsOf(const engine::TypeInfo& type) {
       const engine::Member* visible = type.FindMember(member->Name());
       if (visible != member || member->Kind() != engine::MemberKind::Field || !member->CanWrite()) continue;
       engine::ValueKind kind = member->Type().kind;
-      KindSetter setter = TextSetterFor(kind);
+      const bool isCell = WithCellType(kind, [](auto) { return true; }, false);
+      const bool inPlace = WithCellType(
+          kind, [&](auto cell) { return member->HoldsField<typename decltype(cell)::type>(); }, false);
       const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
-      if (setter.setter != nullptr || enumType != nullptr)
-        it->second.slots.push_back(
-            {member->Name(), member, setter.setter, enumType, setter.setter != nullptr && (member->*setter.holds)()});
+      if (isCell || enumType != nullptr)
+        it->second.slots.push_back({member->Name(), member, kind, isCell, enumType, inPlace});
     }
   }
   s_lastType = &type;
@@ -202,8 +193,10 @@ ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, 
     if (slot == nullptr) continue;
     std::string_view text = attribute.value;
     void* owner = &slot->member->DeclaringType() == &type ? target : instance.As(slot->member->DeclaringType());
-    if (slot->setter != nullptr) {
-      if (std::string error; !slot->setter(*slot, owner, text, error)) {
+    if (slot->isCell) {
+      std::string error;
+      auto set = [&](auto cell) { return SetCell<typename decltype(cell)::type>(*slot, owner, text, error); };
+      if (!WithCellType(slot->kind, set, true)) {
         s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
                                      text, error);
         return Result::FormatError;
