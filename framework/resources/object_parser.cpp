@@ -47,10 +47,6 @@ const engine::EnumEntry* FindEnumMember(const engine::TypeInfo& enumType, std::s
   return number ? enumType.FindEnumEntry(static_cast<int64_t>(*number)) : nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // Calls visit(std::type_identity<T>{}) with the C++ type of a converter-table kind; returns
 // `otherwise` for the kinds attributes never set.
 template <class Visit, class Result>
