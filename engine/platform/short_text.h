@@ -39,28 +39,44 @@ inline bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
-// Spread well enough for power-of-two tables; texts over 16 bytes take std::hash.
-inline uint64_t HashShortText(std::string_view text) {
-  const char* p = text.data();
-  const size_t n = text.size();
+// A text of up to 16 bytes as two overlapping words and its length: equal words, equal texts.
+// A longer text is not `whole` and compares unequal to everything, itself included.
+struct ShortTextWords {
   uint64_t low = 0;
   uint64_t high = 0;
+  size_t size = 0;
+  bool whole = false;
+
+  bool SameAs(const ShortTextWords& other) const {
+    return whole && other.whole && size == other.size && low == other.low && high == other.high;
+  }
+};
+
+inline ShortTextWords WordsOf(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  ShortTextWords words{0, 0, n, n <= 16};
   if (n >= 8 && n <= 16) {
-    std::memcpy(&low, p, 8);
-    std::memcpy(&high, p + n - 8, 8);
+    std::memcpy(&words.low, p, 8);
+    std::memcpy(&words.high, p + n - 8, 8);
   } else if (n >= 4 && n < 8) {
     uint32_t first, last;
     std::memcpy(&first, p, 4);
     std::memcpy(&last, p + n - 4, 4);
-    low = first;
-    high = last;
+    words.low = first;
+    words.high = last;
   } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) low = (low << 8) | static_cast<unsigned char>(p[i]);
-  } else {
-    return std::hash<std::string_view>{}(text);
+    for (size_t i = 0; i < n; ++i) words.low = (words.low << 8) | static_cast<unsigned char>(p[i]);
   }
+  return words;
+}
+
+// Spread well enough for power-of-two tables; texts over 16 bytes take std::hash.
+inline uint64_t HashShortText(std::string_view text) {
+  const ShortTextWords words = WordsOf(text);
+  if (!words.whole) return std::hash<std::string_view>{}(text);
   // The length tells apart texts whose overlapping words agree; the finish is MurmurHash3's.
-  uint64_t h = low ^ (high * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(n) << 59);
+  uint64_t h = words.low ^ (words.high * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(words.size) << 59);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;

@@ -16,10 +16,13 @@ TEST(ShortText, EveryByteCountsForEqualityAndHash) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
     std::set<uint64_t> hashes{HashShortText(text)};
     EXPECT_TRUE(SameText(text, std::string(text))) << length;
+    // Words stand for a text only up to 16 bytes; longer ones never match by words.
+    EXPECT_EQ(WordsOf(text).SameAs(WordsOf(std::string(text))), length <= 16) << length;
     for (size_t at = 0; at < length; ++at) {
       std::string other = text;
       other[at] = '#';
       EXPECT_FALSE(SameText(text, other)) << length << " " << at;
+      EXPECT_FALSE(WordsOf(text).SameAs(WordsOf(other))) << length << " " << at;
       hashes.insert(HashShortText(other));
     }
     EXPECT_EQ(hashes.size(), length + 1) << length;

@@ -53,7 +53,6 @@ class ConfigItemMap {
     return m_blocks.back()->Construct(m_rows % ROWS_PER_BLOCK);
   }
   void KeepStaged(std::string&& key) {
-    m_hashes.push_back(Hash(key));
     m_entries.push_back({std::move(key), m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK)});
     ++m_rows;
   }
@@ -71,6 +70,9 @@ class ConfigItemMap {
       while (slots < count * 2) slots *= 2;
       Rehash(slots);
     }
+    // Hashed here rather than as each row is kept: a key just written byte by byte and read back
+    // a word at a time stalls the store buffer.
+    for (size_t i = first; i < count; ++i) m_hashes.push_back(Hash(m_entries[i].key));
     const size_t mask = m_slots.size() - 1;
     std::vector<size_t> repeats;
     for (size_t i = first; i < count; ++i) {
@@ -170,7 +172,7 @@ class ConfigItemMap {
   std::vector<std::unique_ptr<Block>> m_blocks;
   size_t m_rows = 0;  // constructed and kept, dropped repeats among them
   std::vector<Entry> m_entries;
-  std::vector<uint32_t> m_hashes;  // of m_entries' keys
+  std::vector<uint32_t> m_hashes;  // of the indexed entries' keys
   size_t m_indexed = 0;            // entries in the index
   std::vector<Slot> m_slots;
 };

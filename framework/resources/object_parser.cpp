@@ -133,12 +133,18 @@ bool SetCell(const FieldSlot& slot, void* owner, std::string_view text, std::str
 // rows of one table give their attributes in one order, so that slot is tried first.
 struct TypeSlots {
   std::vector<FieldSlot> slots;
-  std::vector<const FieldSlot*> lastOrder;
+  // By attribute position: the slot taken and the words of the name that took it, compared
+  // without reaching into the slot.
+  struct Taken {
+    const FieldSlot* slot = nullptr;
+    engine::ShortTextWords name;
+  };
+  std::vector<Taken> lastOrder;
 
   const FieldSlot* SlotAt(size_t position, std::string_view name) {
-    if (position < lastOrder.size() && lastOrder[position] != nullptr &&
-        engine::SameText(lastOrder[position]->name, name))
-      return lastOrder[position];
+    const engine::ShortTextWords words = engine::WordsOf(name);
+    if (position < lastOrder.size() && lastOrder[position].slot != nullptr && lastOrder[position].name.SameAs(words))
+      return lastOrder[position].slot;
     const FieldSlot* found = nullptr;
     for (const FieldSlot& slot : slots) {
       if (engine::SameText(slot.name, name)) {
@@ -147,7 +153,7 @@ struct TypeSlots {
       }
     }
     if (position >= lastOrder.size()) lastOrder.resize(position + 1);
-    lastOrder[position] = found;
+    lastOrder[position] = {found, words};
     return found;
   }
 };
