@@ -79,6 +79,8 @@ struct FieldSlot {
   // The field is of the kind's own C++ type, so it is written in place rather than through a
   // Value (a field of another type of the same kind, say long long for Int64, is not).
   bool inPlace;
+  // Declared by the parsed type itself, so the row's own address is the owner's.
+  bool ownField = false;
   // For a field at a fixed offset, that offset once a first row has shown it; -1 until then.
   mutable ptrdiff_t offset = -1;
 
@@ -175,7 +177,8 @@ TypeSlots& SlotsOf(const engine::TypeInfo& type) {
           kind, [&](auto cell) { return member->HoldsField<typename decltype(cell)::type>(); }, false);
       const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
       if (isCell || enumType != nullptr)
-        it->second.slots.push_back({member->Name(), member, kind, isCell, enumType, inPlace});
+        it->second.slots.push_back(
+            {member->Name(), member, kind, isCell, enumType, inPlace, &member->DeclaringType() == &type});
     }
   }
   s_lastType = &type;
@@ -194,7 +197,7 @@ ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, 
     const FieldSlot* slot = fields.SlotAt(position, attribute.name);
     if (slot == nullptr) continue;
     std::string_view text = attribute.value;
-    void* owner = &slot->member->DeclaringType() == &type ? target : instance.As(slot->member->DeclaringType());
+    void* owner = slot->ownField ? target : instance.As(slot->member->DeclaringType());
     if (slot->isCell) {
       std::string error;
       auto set = [&](auto cell) { return SetCell<typename decltype(cell)::type>(*slot, owner, text, error); };
