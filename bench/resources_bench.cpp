@@ -118,19 +118,29 @@ Fixture& Data() {
   return *fixture;
 }
 
-// Loading is timed, freeing is not: tables live as long as the process.
-template <class Row>
-void LoadTable(benchmark::State& state, const char* table) {
-  Data();
+// Times build() per iteration and frees what it made outside the timing: tables live as long
+// as the process, so only loading counts.
+template <class Build>
+void TimeWithoutFreeing(benchmark::State& state, Build build) {
   for (auto _ : state) {
-    auto file = std::make_unique<ConfigFile<Row>>(table);
-    if (file->GetAllItems().size() != ROWS) state.SkipWithError("table did not load");
-    benchmark::DoNotOptimize(file->GetItem("100007"));
+    auto made = build();
+    benchmark::DoNotOptimize(made.get());
     state.PauseTiming();
-    file.reset();
+    made.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * ROWS);
+}
+
+template <class Row>
+void LoadTable(benchmark::State& state, const char* table) {
+  Data();
+  TimeWithoutFreeing(state, [&] {
+    auto file = std::make_unique<ConfigFile<Row>>(table);
+    if (file->GetAllItems().size() != ROWS) state.SkipWithError("table did not load");
+    benchmark::DoNotOptimize(file->GetItem("100007"));
+    return file;
+  });
 }
 
 void BM_ConfigFileLoad(benchmark::State& state, Table table) {
@@ -140,16 +150,12 @@ void BM_ConfigFileLoad(benchmark::State& state, Table table) {
 
 void BM_PugixmlParse(benchmark::State& state, Table table) {
   const std::string& text = Data().tableText[table];
-  for (auto _ : state) {
+  TimeWithoutFreeing(state, [&] {
     auto doc = std::make_unique<pugi::xml_document>();
-    pugi::xml_parse_result parsed = doc->load_buffer(text.data(), text.size());
-    if (!parsed) state.SkipWithError("parse failed");
+    if (!doc->load_buffer(text.data(), text.size())) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(doc->first_child());
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * ROWS);
+    return doc;
+  });
 }
 
 // The catalogue's rows made straight in code from ready texts, in one vector: no XML, no
@@ -161,7 +167,7 @@ void BM_CatalogueRowsInCode(benchmark::State& state) {
     paths.push_back("GUI/Panels/Panel" + std::to_string(i) + ".prefab");
     descriptions.push_back("panel number " + std::to_string(i));
   }
-  for (auto _ : state) {
+  TimeWithoutFreeing(state, [&] {
     auto rows = std::make_unique<std::vector<ResourceConfigItem>>(ROWS);
     for (int i = 0; i < ROWS; ++i) {
       ResourceConfigItem& row = (*rows)[i];
@@ -170,12 +176,8 @@ void BM_CatalogueRowsInCode(benchmark::State& state) {
       row.desc = descriptions[i];
       row.OnItemParsed();
     }
-    benchmark::DoNotOptimize(rows->data());
-    state.PauseTiming();
-    rows.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * ROWS);
+    return rows;
+  });
 }
 
 // The engine's XML parse alone (pugixml plus its duplicate-attribute check): the share of
