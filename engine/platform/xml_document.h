@@ -37,6 +37,9 @@ struct XmlAttribute {
 struct XmlElementView {
   std::string_view name;
   std::span<const XmlAttribute> attributes;
+  // Views with the same nonzero layout have the same name and the same attribute names in the
+  // same order, so a reader may reuse what it resolved for the names; 0 promises nothing.
+  uint64_t layout = 0;
 
   std::optional<std::string_view> Attribute(std::string_view attributeName) const {
     for (const XmlAttribute& attribute : attributes)

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/platform/short_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -58,6 +63,10 @@ using LaneMask = int8_t __attribute__((vector_size(16)));
 
 // The first lane set in the mask; 16 when none is.
 inline size_t FirstSet(LaneMask mask) {
+#if defined(__SSE2__)
+  // One mask bit per lane, and no branch on which half holds the first.
+  return static_cast<size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask))) | 0x10000u));
+#else
   uint64_t low;
   uint64_t high;
   std::memcpy(&low, &mask, 8);
@@ -65,6 +74,7 @@ inline size_t FirstSet(LaneMask mask) {
   if (low != 0) return static_cast<size_t>(std::countr_zero(low)) / 8;
   if (high != 0) return 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
   return 16;
+#endif
 }
 
 // Past the name characters from p.
@@ -126,6 +136,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Whether the text from p starts with `bytes`.
 inline bool StartsWithBytes(const char* p, const char* end, std::string_view bytes) {
   return static_cast<size_t>(end - p) >= bytes.size() && SameBytes(p, bytes.data(), bytes.size());
+}
+
+// Layouts are told apart across scanners too, since a reader may see several documents.
+uint64_t NewLayout() {
+  static std::atomic<uint64_t> s_last{0};
+  return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // Up to this many attributes a pairwise scan beats sorting the names.
@@ -192,7 +208,8 @@ bool XmlScanner::Next() {
 
 bool XmlScanner::ReadStartTag() {
   if (m_open.empty() && m_rootSeen) return Decline("second root element");
-  if (!m_tagLead.empty() && StartsWithBytes(m_pos, m_end, m_tagLead)) {
+  const bool sameTagLead = !m_tagLead.empty() && StartsWithBytes(m_pos, m_end, m_tagLead);
+  if (sameTagLead) {
     // '<', the name and the byte that ended it, as in the last tag.
     m_name = std::string_view(m_pos + 1, m_tagLead.size() - 2);
     m_pos += m_tagLead.size() - 1;
@@ -204,8 +221,13 @@ bool XmlScanner::ReadStartTag() {
     if (p < m_end) m_tagLead = std::string_view(m_pos, static_cast<size_t>(p + 1 - m_pos));
     m_pos = p;
   }
+  const size_t lastAttributes = m_attributes.size();
   bool empty = false;
-  if (!ReadAttributes('/', empty)) return false;
+  bool sameLeads = false;
+  if (!ReadAttributes('/', empty, sameLeads)) return false;
+  // The leads of the last tag's positions are that tag's own, so matching all of them, and no
+  // more, means the same names in the same order.
+  if (m_layout == 0 || !sameTagLead || !sameLeads || m_attributes.size() != lastAttributes) m_layout = NewLayout();
   m_depth = m_open.size();
   m_rootSeen = true;
   if (!empty) m_open.push_back(m_name);
@@ -233,7 +255,8 @@ bool XmlScanner::ReadDeclaration() {
   if (close == std::string_view::npos || rest.find('?', 2) != close) return Decline("odd declaration");
   m_pos += 5;
   bool empty = false;
-  if (!ReadAttributes('?', empty)) return false;
+  bool sameLeads = false;
+  if (!ReadAttributes('?', empty, sameLeads)) return false;
   if (m_pos != rest.data() + close + 2) return Decline("odd declaration");
   // The document parser guesses the encoding from the first "en" in the declaration, so only a
   // declaration whose first "en" starts encoding="utf-8" is surely read as UTF-8 by both.
@@ -246,7 +269,7 @@ bool XmlScanner::ReadDeclaration() {
   return Decline("declared encoding");
 }
 
-bool XmlScanner::ReadAttributes(char closer, bool& empty) {
+bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
   m_attributes.clear();
   m_scratch.clear();
   m_decodedValues.clear();
@@ -313,6 +336,7 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty) {
   }
   for (const auto& [index, span] : m_decodedValues)
     m_attributes[index].value = std::string_view(m_scratch).substr(span.first, span.second);
+  sameLeads = allLeadsMatched;
   // Names read through leads already found distinct together need no second look.
   if (allLeadsMatched && m_attributes.size() <= m_distinctLeads) return true;
   if (!CheckUniqueNames()) return false;

@@ -28,7 +28,7 @@ class XmlScanner {
   bool Next();
 
   // The current element; its attribute views hold until the next call of Next.
-  XmlElementView Element() const { return {m_name, m_attributes}; }
+  XmlElementView Element() const { return {m_name, m_attributes, m_layout}; }
   // 0 for the root element.
   size_t Depth() const { return m_depth; }
 
@@ -45,8 +45,9 @@ class XmlScanner {
   bool ReadStartTag();
   bool ReadEndTag();
   // Attributes up to the tag's end; `closer` is the character that ends an empty tag ('/', or
-  // '?' in the declaration). Sets `empty` for a tag that ends with it.
-  bool ReadAttributes(char closer, bool& empty);
+  // '?' in the declaration). Sets `empty` for a tag that ends with it, and `sameLeads` when
+  // every attribute came through the lead of its position.
+  bool ReadAttributes(char closer, bool& empty, bool& sameLeads);
   bool DecodeAttributeValue(char quote);
   bool ReadReference(const char*& from);
   bool SkipPast(std::string_view terminator, std::string_view what);
@@ -76,6 +77,8 @@ class XmlScanner {
   size_t m_distinctLeads = 0;
 
   std::string_view m_name;
+  // Unique in the process, and kept while tags repeat the last one's name and attribute leads.
+  uint64_t m_layout = 0;
   size_t m_depth = 0;
   std::vector<XmlAttribute> m_attributes;
   // Decoded values live in one buffer; their views are set once the tag is read, since the

@@ -2,6 +2,7 @@
 // Test support: the start tags of a text as the scanner reads them and as XmlDocument parses
 // them, in one comparable form.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,21 @@ inline void CollectTags(const XmlElement& element, size_t depth, std::vector<Tag
                         std::vector<XmlAttribute>& storage) {
   out.push_back(TagOf(element.View(storage), depth));
   for (const XmlElement& child : element.Children()) CollectTags(child, depth + 1, out, storage);
+}
+
+// Whether every tag the scanner gives one layout has the same name and attribute names as the
+// others of that layout, as readers that reuse their lookups by layout rely on.
+inline bool LayoutsKeepTheirNames(std::string_view text) {
+  XmlScanner scanner(text);
+  std::map<uint64_t, std::vector<std::string>> namesByLayout;
+  while (scanner.Next()) {
+    const XmlElementView element = scanner.Element();
+    std::vector<std::string> names{std::string(element.name)};
+    for (const XmlAttribute& attribute : element.attributes) names.emplace_back(attribute.name);
+    auto [it, added] = namesByLayout.try_emplace(element.layout, names);
+    if (element.layout == 0 || (!added && it->second != names)) return false;
+  }
+  return true;
 }
 
 // nullopt when the document does not parse.

@@ -55,7 +55,29 @@ TEST(XmlScanner, ReadsWhatTheDocumentParserReads) {
     auto parsed = Parsed(text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*scanned, *parsed);
+    EXPECT_TRUE(xml_compare::LayoutsKeepTheirNames(text));
   }
+}
+
+// Rows that repeat their names share a layout, in one document only; any change of name,
+// attribute or attribute count starts a new one.
+TEST(XmlScanner, RepeatedRowsShareALayout) {
+  auto layoutsOf = [](std::string_view text) {
+    XmlScanner scanner(text);
+    std::vector<uint64_t> layouts;
+    while (scanner.Next()) layouts.push_back(scanner.Element().layout);
+    EXPECT_TRUE(scanner.Completed()) << scanner.DeclineReason();
+    return layouts;
+  };
+  const std::string_view table =
+      R"(<r><item a="1" b="2"/><item a="33" b="&amp;"></item><item a="1" b="2" c="3"/><item a="1" b="2"/>)"
+      R"(<item a="1"  b="2"/><item a="1" c="2"/><itemx a="1" b="2"/><item a="1" b="2"/></r>)";
+  const std::vector<uint64_t> layouts = layoutsOf(table);
+  ASSERT_EQ(layouts.size(), 9u);
+  EXPECT_NE(layouts[0], layouts[1]);  // the root
+  EXPECT_EQ(layouts[1], layouts[2]);  // other values, another ending
+  for (size_t changed = 3; changed < layouts.size(); ++changed) EXPECT_NE(layouts[changed], layouts[changed - 1]) << changed;
+  EXPECT_NE(layoutsOf(table)[1], layouts[1]);  // the same text scanned again
 }
 
 // Anything outside the subset, or malformed, is declined and left to the document parser.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -43,13 +44,41 @@ inline bool ReadPlainInteger(std::string_view text, T& out) {
 }
 
 // Digits with an optional '-' and fraction, no exponent or space: what ParseFloatText reads
-// them as, by from_chars alone. Anything else, or a value out of T's range, is left to it.
+// them as. Anything else, or a value out of T's range, is left to it.
 template <class T>
 inline bool ReadPlainFloat(std::string_view text, T& out) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  const char* digits = begin != end && *begin == '-' ? begin + 1 : begin;
+  const bool negative = begin != end && *begin == '-';
+  const char* digits = negative ? begin + 1 : begin;
   if (digits == end || *digits < '0' || *digits > '9') return false;
+  // Few enough digits that the digits as an integer and the power of ten below them are both
+  // exact in T: one division is then correctly rounded, as from_chars would give.
+  constexpr size_t EXACT_DIGITS = std::is_same_v<T, float> ? 7 : 15;
+  static constexpr T POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static_assert(std::size(POWERS) > EXACT_DIGITS);
+  if (static_cast<size_t>(end - digits) <= EXACT_DIGITS + 1) {
+    uint64_t mantissa = 0;
+    size_t count = 0;
+    const char* point = nullptr;
+    const char* p = digits;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+      if (digit <= 9) {
+        mantissa = mantissa * 10 + digit;
+        ++count;
+      } else if (*p == '.' && point == nullptr) {
+        point = p;
+      } else {
+        break;
+      }
+    }
+    if (p == end && count <= EXACT_DIGITS) {
+      const T value = static_cast<T>(mantissa) / POWERS[point == nullptr ? 0 : end - point - 1];
+      out = negative ? -value : value;
+      return true;
+    }
+  }
   auto [stop, error] = std::from_chars(begin, end, out, std::chars_format::fixed);
   return error == std::errc() && stop == end;
 }

@@ -68,19 +68,24 @@ Result WithCellType(engine::ValueKind kind, Visit&& visit, Result otherwise) {
   }
 }
 
+struct FieldSlot;
+
+// Sets a slot's field from an attribute's text; false after setting `error` to the reason a
+// number did not read.
+using FieldWriter = bool (*)(const FieldSlot& slot, void* owner, std::string_view text, std::string& error);
+
 // How one attribute name is applied to one type, resolved once per type: tables have
 // thousands of rows of a handful of fields.
 struct FieldSlot {
   std::string name;
   const engine::Member* member;
-  engine::ValueKind kind;
-  bool isCell;                       // a converter-table kind; else an enumeration
+  FieldWriter write;
   const engine::TypeInfo* enumType;  // null unless an enumeration
   // The field is of the kind's own C++ type, so it is written in place rather than through a
   // Value (a field of another type of the same kind, say long long for Int64, is not).
   bool inPlace;
   // Declared by the parsed type itself, so the row's own address is the owner's.
-  bool ownField = false;
+  bool ownField;
   // For a field at a fixed offset, that offset once a first row has shown it; -1 until then.
   mutable ptrdiff_t offset = -1;
 
@@ -94,10 +99,10 @@ struct FieldSlot {
 
 // Sets one field from its attribute text as the kind's table converter would, without the
 // converter's Value and the registry's conversion: the text goes straight into a String field
-// and a number is parsed as exactly the field's kind. False after setting `error` to the number
-// reader's reason (thousands of cells go through here, so success builds no status).
+// and a number is parsed as exactly the field's kind (thousands of cells go through here, so
+// success builds no status).
 template <class T>
-bool SetCell(const FieldSlot& slot, void* owner, std::string_view text, std::string& error) {
+bool WriteCell(const FieldSlot& slot, void* owner, std::string_view text, std::string& error) {
   if constexpr (std::is_same_v<T, std::string>) {
     if (slot.inPlace) {
       static_cast<std::string*>(slot.FieldIn(owner))->assign(text);
@@ -131,8 +136,17 @@ bool SetCell(const FieldSlot& slot, void* owner, std::string_view text, std::str
   }
 }
 
-// The slots of one type, and which slot each attribute position took in the last element:
-// rows of one table give their attributes in one order, so that slot is tried first.
+// Empty or unknown text leaves the field as it is.
+bool WriteEnum(const FieldSlot& slot, void* owner, std::string_view text, std::string&) {
+  if (text.empty()) return true;
+  if (const engine::EnumEntry* entry = FindEnumMember(*slot.enumType, text))
+    (void)slot.member->Set(owner, engine::Value(engine::EnumValue{slot.enumType, entry->value}));
+  return true;
+}
+
+// The slots of one type, and the slot each attribute position of the last element took: rows
+// of one table give their attributes in one order, so that slot is tried first, and not even
+// checked while the elements share a layout.
 struct TypeSlots {
   std::vector<FieldSlot> slots;
   // By attribute position: the slot taken and the words of the name that took it, compared
@@ -142,8 +156,26 @@ struct TypeSlots {
     engine::ShortTextWords name;
   };
   std::vector<Taken> lastOrder;
+  // The positions of the last element that set a field, in order.
+  struct Step {
+    size_t position;
+    const FieldSlot* slot;
+  };
+  std::vector<Step> plan;
+  uint64_t lastLayout = 0;  // the layout of the element the plan was made for
 
-  const FieldSlot* SlotAt(size_t position, std::string_view name) {
+  // The plan made for the element's attribute names.
+  const std::vector<Step>& PlanFor(const engine::XmlElementView& element) {
+    if (element.layout != 0 && element.layout == lastLayout) return plan;
+    plan.clear();
+    for (size_t position = 0; position < element.attributes.size(); ++position)
+      if (const FieldSlot* slot = TakeSlot(position, element.attributes[position].name)) plan.push_back({position, slot});
+    lastLayout = element.layout;
+    return plan;
+  }
+
+ private:
+  const FieldSlot* TakeSlot(size_t position, std::string_view name) {
     const engine::ShortTextWords words = engine::WordsOf(name);
     if (position < lastOrder.size() && lastOrder[position].slot != nullptr && lastOrder[position].name.SameAs(words))
       return lastOrder[position].slot;
@@ -171,14 +203,15 @@ TypeSlots& SlotsOf(const engine::TypeInfo& type) {
     for (const engine::Member* member : type.AllMembers()) {
       const engine::Member* visible = type.FindMember(member->Name());
       if (visible != member || member->Kind() != engine::MemberKind::Field || !member->CanWrite()) continue;
-      engine::ValueKind kind = member->Type().kind;
-      const bool isCell = WithCellType(kind, [](auto) { return true; }, false);
+      const engine::ValueKind kind = member->Type().kind;
+      const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
+      FieldWriter write = WithCellType(
+          kind, [](auto cell) -> FieldWriter { return &WriteCell<typename decltype(cell)::type>; }, FieldWriter{});
+      if (write == nullptr && enumType != nullptr) write = &WriteEnum;
+      if (write == nullptr) continue;
       const bool inPlace = WithCellType(
           kind, [&](auto cell) { return member->HoldsField<typename decltype(cell)::type>(); }, false);
-      const engine::TypeInfo* enumType = kind == engine::ValueKind::Enum ? member->Type().Type() : nullptr;
-      if (isCell || enumType != nullptr)
-        it->second.slots.push_back(
-            {member->Name(), member, kind, isCell, enumType, inPlace, &member->DeclaringType() == &type});
+      it->second.slots.push_back({member->Name(), member, write, enumType, inPlace, &member->DeclaringType() == &type});
     }
   }
   s_lastType = &type;
@@ -191,24 +224,15 @@ TypeSlots& SlotsOf(const engine::TypeInfo& type) {
 ObjectParser::Result ObjectParser::Parse(const engine::XmlElementView& element, void* target,
                                          const engine::TypeInfo& type) {
   const engine::Instance instance{target, &type};
-  TypeSlots& fields = SlotsOf(type);
-  for (size_t position = 0; position < element.attributes.size(); ++position) {
-    const engine::XmlAttribute& attribute = element.attributes[position];
-    const FieldSlot* slot = fields.SlotAt(position, attribute.name);
-    if (slot == nullptr) continue;
-    std::string_view text = attribute.value;
-    void* owner = slot->ownField ? target : instance.As(slot->member->DeclaringType());
-    if (slot->isCell) {
-      std::string error;
-      auto set = [&](auto cell) { return SetCell<typename decltype(cell)::type>(*slot, owner, text, error); };
-      if (!WithCellType(slot->kind, set, true)) {
-        s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
-                                     text, error);
-        return Result::FormatError;
-      }
-    } else if (!text.empty()) {
-      if (const engine::EnumEntry* entry = FindEnumMember(*slot->enumType, text))
-        (void)slot->member->Set(owner, engine::Value(engine::EnumValue{slot->enumType, entry->value}));
+  std::string error;
+  for (const TypeSlots::Step& step : SlotsOf(type).PlanFor(element)) {
+    const FieldSlot& slot = *step.slot;
+    const engine::XmlAttribute& attribute = element.attributes[step.position];
+    void* owner = slot.ownField ? target : instance.As(slot.member->DeclaringType());
+    if (!slot.write(slot, owner, attribute.value, error)) {
+      s_lastError = engine::Format("format error for field {0}, value is {1}, error message = {2}", attribute.name,
+                                   attribute.value, error);
+      return Result::FormatError;
     }
   }
   return Result::OK;
