@@ -61,21 +61,25 @@ inline Lanes Splat(uint8_t byte) { return Lanes{} + byte; }
 // What lane comparisons give: all ones where true.
 using LaneMask = int8_t __attribute__((vector_size(16)));
 
-// The first lane set in the mask; 16 when none is.
-inline size_t FirstSet(LaneMask mask) {
+// One bit per lane, lane 0 lowest.
+inline unsigned LaneBits(LaneMask mask) {
 #if defined(__SSE2__)
-  // One mask bit per lane, and no branch on which half holds the first.
-  return static_cast<size_t>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask))) | 0x10000u));
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
 #else
   uint64_t low;
   uint64_t high;
   std::memcpy(&low, &mask, 8);
   std::memcpy(&high, reinterpret_cast<const char*>(&mask) + 8, 8);
-  if (low != 0) return static_cast<size_t>(std::countr_zero(low)) / 8;
-  if (high != 0) return 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
-  return 16;
+  // Each lane's low bit multiplied into its own bit of the top byte.
+  auto gather = [](uint64_t half) {
+    return static_cast<unsigned>(((half & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+  };
+  return gather(low) | (gather(high) << 8);
 #endif
 }
+
+// The first lane set in the mask; 16 when none is.
+inline size_t FirstSet(LaneMask mask) { return static_cast<size_t>(std::countr_zero(LaneBits(mask) | 0x10000u)); }
 
 // Past the name characters from p.
 inline const char* SkipName(const char* p, const char* end) {
@@ -93,18 +97,26 @@ inline const char* SkipName(const char* p, const char* end) {
   return p;
 }
 
-// The first byte from p that is the quote or a value stop; end when none.
-inline const char* FindValueStop(const char* p, const char* end, char quote) {
+// The first byte from p that is the quote or a value stop, and whether it is the quote; end
+// when none. Telling the quote from the masks spares a load that would wait on the scan.
+struct ValueStop {
+  const char* at;
+  bool quote;
+};
+
+inline ValueStop FindValueStop(const char* p, const char* end, char quote) {
   while (end - p >= 16) {
     Lanes bytes = Load(p);
-    LaneMask stops = (bytes == Splat(static_cast<uint8_t>(quote))) | (bytes == Splat('&')) |
-                     (bytes <= Splat(LAST_CONTROL_STOP));
-    size_t stop = FirstSet(stops);
-    if (stop < 16) return p + stop;
+    const unsigned quotes = LaneBits(bytes == Splat(static_cast<uint8_t>(quote)));
+    const unsigned stops = quotes | LaneBits((bytes == Splat('&')) | (bytes <= Splat(LAST_CONTROL_STOP)));
+    if (stops != 0) {
+      const int stop = std::countr_zero(stops);
+      return {p + stop, ((quotes >> stop) & 1) != 0};
+    }
     p += 16;
   }
   while (p < end && *p != quote && !Is(*p, VALUE_STOP)) ++p;
-  return p;
+  return {p, p < end && *p == quote};
 }
 
 // UTF-8 for a code point, surrogates included, as XmlDocument writes character references.
@@ -136,6 +148,16 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Whether the text from p starts with `bytes`.
 inline bool StartsWithBytes(const char* p, const char* end, std::string_view bytes) {
   return static_cast<size_t>(end - p) >= bytes.size() && SameBytes(p, bytes.data(), bytes.size());
+}
+
+// The same for bytes that lie before p in the text, so that as many can be read from them as
+// from p: short runs are then compared in one step whatever their length.
+inline bool StartsWithEarlierBytes(const char* p, const char* end, std::string_view bytes) {
+  if (end - p >= 16 && bytes.size() <= 16) {
+    const unsigned wanted = (1u << bytes.size()) - 1;
+    return (LaneBits(Load(p) == Load(bytes.data())) & wanted) == wanted;
+  }
+  return StartsWithBytes(p, end, bytes);
 }
 
 // Layouts are told apart across scanners too, since a reader may see several documents.
@@ -208,7 +230,7 @@ bool XmlScanner::Next() {
 
 bool XmlScanner::ReadStartTag() {
   if (m_open.empty() && m_rootSeen) return Decline("second root element");
-  const bool sameTagLead = !m_tagLead.empty() && StartsWithBytes(m_pos, m_end, m_tagLead);
+  const bool sameTagLead = !m_tagLead.empty() && StartsWithEarlierBytes(m_pos, m_end, m_tagLead);
   if (sameTagLead) {
     // '<', the name and the byte that ended it, as in the last tag.
     m_name = std::string_view(m_pos + 1, m_tagLead.size() - 2);
@@ -279,7 +301,7 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
     const char* p = m_pos;
     std::string_view name;
     const char* valueBegin;
-    if (index < m_leads.size() && StartsWithBytes(p, m_end, m_leads[index].bytes)) {
+    if (index < m_leads.size() && StartsWithEarlierBytes(p, m_end, m_leads[index].bytes)) {
       // The same bytes as before read the same way.
       const AttributeLead& lead = m_leads[index];
       name = std::string_view(p + lead.nameOffset, lead.nameSize);
@@ -321,15 +343,15 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
       allLeadsMatched = false;
     }
     const char quote = valueBegin[-1];
-    const char* stop = FindValueStop(valueBegin, m_end, quote);
-    if (stop != m_end && *stop == quote) {
-      m_attributes.push_back({name, std::string_view(valueBegin, static_cast<size_t>(stop - valueBegin))});
-      m_pos = stop + 1;
+    const ValueStop stop = FindValueStop(valueBegin, m_end, quote);
+    if (stop.quote) {
+      m_attributes.push_back({name, std::string_view(valueBegin, static_cast<size_t>(stop.at - valueBegin))});
+      m_pos = stop.at + 1;
       continue;
     }
-    m_pos = stop;
+    m_pos = stop.at;
     size_t start = m_scratch.size();
-    m_scratch.append(valueBegin, stop);
+    m_scratch.append(valueBegin, stop.at);
     if (!DecodeAttributeValue(quote)) return false;
     m_decodedValues.push_back({m_attributes.size(), {start, m_scratch.size() - start}});
     m_attributes.push_back({name, {}});
@@ -369,7 +391,7 @@ bool XmlScanner::DecodeAttributeValue(char quote) {
       m_scratch += c;  // another control character, kept as it is
       ++p;
     }
-    const char* stop = FindValueStop(p, m_end, quote);
+    const char* stop = FindValueStop(p, m_end, quote).at;
     m_scratch.append(p, stop);
     p = stop;
   }
