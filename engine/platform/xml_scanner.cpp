@@ -296,16 +296,21 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
   m_scratch.clear();
   m_decodedValues.clear();
   bool allLeadsMatched = true;
+  // Where the next attribute may start, kept out of the members: each attribute's scan waits
+  // on the last one's end, and storing an attribute would make the compiler read it back.
+  const char* next = m_pos;
   for (;;) {
     const size_t index = m_attributes.size();
-    const char* p = m_pos;
+    const char* p = next;
     std::string_view name;
     const char* valueBegin;
+    char quote;
     if (index < m_leads.size() && StartsWithEarlierBytes(p, m_end, m_leads[index].bytes)) {
       // The same bytes as before read the same way.
       const AttributeLead& lead = m_leads[index];
       name = std::string_view(p + lead.nameOffset, lead.nameSize);
       valueBegin = p + lead.bytes.size();
+      quote = lead.bytes.back();
     } else {
       const char* leadBegin = p;
       while (p < m_end && Is(*p, SPACE)) ++p;
@@ -332,6 +337,7 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
       ++p;
       while (p < m_end && Is(*p, SPACE)) ++p;
       if (p == m_end || (*p != '"' && *p != '\'')) return Decline("unquoted attribute value");
+      quote = *p;
       valueBegin = p + 1;
       AttributeLead lead{std::string_view(leadBegin, static_cast<size_t>(valueBegin - leadBegin)),
                          static_cast<size_t>(nameBegin - leadBegin), name.size()};
@@ -342,11 +348,10 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
       }
       allLeadsMatched = false;
     }
-    const char quote = valueBegin[-1];
     const ValueStop stop = FindValueStop(valueBegin, m_end, quote);
     if (stop.quote) {
       m_attributes.push_back({name, std::string_view(valueBegin, static_cast<size_t>(stop.at - valueBegin))});
-      m_pos = stop.at + 1;
+      next = stop.at + 1;
       continue;
     }
     m_pos = stop.at;
@@ -355,6 +360,7 @@ bool XmlScanner::ReadAttributes(char closer, bool& empty, bool& sameLeads) {
     if (!DecodeAttributeValue(quote)) return false;
     m_decodedValues.push_back({m_attributes.size(), {start, m_scratch.size() - start}});
     m_attributes.push_back({name, {}});
+    next = m_pos;
   }
   for (const auto& [index, span] : m_decodedValues)
     m_attributes[index].value = std::string_view(m_scratch).substr(span.first, span.second);

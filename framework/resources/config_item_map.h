@@ -53,7 +53,7 @@ class ConfigItemMap {
     return m_blocks.back()->Construct(m_rows % ROWS_PER_BLOCK);
   }
   void KeepStaged(std::string&& key) {
-    m_entries.push_back({std::move(key), m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK)});
+    m_entries.emplace_back(std::move(key), m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK));
     ++m_rows;
   }
   void DropStaged() { m_blocks.back()->DestroyLast(); }
