@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/core/reflection_builder.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/resource_config_item.h"
@@ -181,6 +183,26 @@ TEST_F(ConfigFileTest, ResourceRowsNeedAnIdAndAPath) {
 }
 
 // Enough rows to span many storage blocks and index growths, with dropped rows among them.
+// Runs of rows that share an attribute order, broken by rows that reorder, add or drop
+// attributes: each row is read by its own names.
+TEST_F(ConfigFileTest, RowsThatChangeTheirAttributesReadEachByItsOwnNames) {
+  Tables({{"t", R"(<r>
+      <item name="a" count="1" volume="2"/><item name="b" count="2" volume="3"/>
+      <item volume="4" name="c" count="3"/><item volume="5" name="d" count="4"/>
+      <item name="e" extra="9" count="5"/><item name="f" extra="9" count="6"/>
+      <group name="g" count="99"/><item name="h" count="8"/><item name="i" count="9" volume="10"/></r>)"}});
+  ConfigFile<NamedRow> file("t");
+  const std::vector<std::tuple<std::string, int32_t, float>> expected = {
+      {"a", 1, 2}, {"b", 2, 3}, {"c", 3, 4}, {"d", 4, 5}, {"e", 5, 1}, {"f", 6, 1}, {"h", 8, 1}, {"i", 9, 10}};
+  ASSERT_EQ(file.GetAllItems().size(), expected.size());
+  for (const auto& [name, count, volume] : expected) {
+    const NamedRow* row = file.GetItem(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->count, count) << name;
+    EXPECT_EQ(row->volume, volume) << name;
+  }
+}
+
 TEST_F(ConfigFileTest, LargeTablesKeepOrderAndEveryRow) {
   constexpr int ROWS = 5000;
   std::string table = "<r>";

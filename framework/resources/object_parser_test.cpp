@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/reflection_builder.h"
+#include "engine/platform/xml_scanner.h"
 #include "framework/resources/config_item.h"
 #include "framework/resources/xml_util.h"
 
@@ -211,6 +212,25 @@ TEST(ObjectParserTest, RowParseFillsInheritedFieldsAndRunsTheHookEvenOnFailure) 
   EXPECT_FALSE(bad.Parse(items[1].View(attributes)));
   EXPECT_EQ(bad.hooks, 1);
   EXPECT_EQ(ObjectParser::lastError().rfind("format error for field extra, value is x", 0), 0u);
+}
+
+// Elements of one scanned layout parsed into two row types in turn: each type reads the names
+// with its own fields.
+TEST(ObjectParserTest, OneLayoutParsedIntoTwoTypes) {
+  engine::TypeOf<DerivedRow>();
+  engine::XmlScanner scanner(R"(<r><item i32="4" extra="2" text="x"/><item i32="5" extra="3" text="y"/></r>)");
+  ASSERT_TRUE(scanner.Next());
+  for (int32_t i32 : {4, 5}) {
+    ASSERT_TRUE(scanner.Next());
+    KindsRow base;
+    DerivedRow derived;
+    EXPECT_EQ(ObjectParser::Parse(scanner.Element(), derived), ObjectParser::Result::OK);
+    EXPECT_EQ(ObjectParser::Parse(scanner.Element(), base), ObjectParser::Result::OK);
+    EXPECT_EQ(base.i32, i32);
+    EXPECT_EQ(derived.i32, i32);
+    EXPECT_EQ(derived.extra, i32 - 2);
+    EXPECT_EQ(base.text, derived.text);
+  }
 }
 
 TEST(ObjectParserTest, UnregisteredRowTypeIsAProgrammingError) {
