@@ -53,7 +53,10 @@ class ConfigItemMap {
     return m_blocks.back()->Construct(m_rows % ROWS_PER_BLOCK);
   }
   void KeepStaged(std::string&& key) {
-    m_entries.emplace_back(std::move(key), m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK));
+    // Made in place, so the key is moved once.
+    Entry& entry = m_entries.emplace_back();
+    entry.key = std::move(key);
+    entry.item = m_blocks.back()->Row(m_rows % ROWS_PER_BLOCK);
     ++m_rows;
   }
   void DropStaged() { m_blocks.back()->DestroyLast(); }
