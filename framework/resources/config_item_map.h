@@ -49,7 +49,8 @@ class ConfigItemMap {
   // The loader's steps: each row is staged (constructed at the end), then kept under its key
   // or dropped; once the rows are in, IndexKept indexes them. Only one row is staged at a time.
   T& Stage() {
-    if (m_rows / ROWS_PER_BLOCK == m_blocks.size()) m_blocks.push_back(std::make_unique<Block>());
+    // For overwrite: the storage is not zeroed, since each row is constructed as it is staged.
+    if (m_rows / ROWS_PER_BLOCK == m_blocks.size()) m_blocks.push_back(std::make_unique_for_overwrite<Block>());
     return m_blocks.back()->Construct(m_rows % ROWS_PER_BLOCK);
   }
   void KeepStaged(std::string&& key) {
