@@ -9,6 +9,10 @@
 
 class ResourceConfigItem : public ConfigItem {
  public:
+  // Provided rather than defaulted: every member has its initializer, so the table's
+  // value-initialization of each new row need not zero it first.
+  ResourceConfigItem() {}
+
   int32_t id = 0;
   std::string editorPath;  // the asset's uri
   std::string desc;
