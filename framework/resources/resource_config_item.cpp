@@ -1,8 +1,7 @@
 #include "framework/resources/resource_config_item.h"
 
-#include <cstring>
-
 #include "engine/core/reflection_builder.h"
+#include "engine/platform/byte_lanes.h"
 #include "engine/platform/format.h"
 
 std::string ResourceConfigItem::GetKey() const {
@@ -22,20 +21,27 @@ std::string ResourceConfigItem::ToString() const {
   return engine::Format("id = {0},path = {1},description = {2}", id, editorPath, desc);
 }
 
-namespace {
-
-// The last `c` in text, searched with the C library's vector scan: every catalogue row asks.
-const char* LastOf(std::string_view text, char c) {
-  return static_cast<const char*>(memrchr(text.data(), c, text.size()));
-}
-
-}  // namespace
-
 std::string_view ResourceConfigItem::NameOf(std::string_view editorPath) {
-  std::string_view file = editorPath;
-  if (const char* slash = LastOf(file, '/')) file.remove_prefix(static_cast<size_t>(slash + 1 - file.data()));
-  if (const char* dot = LastOf(file, '.')) file = file.substr(0, static_cast<size_t>(dot - file.data()));
-  return file;
+  // Read back from the end sixteen bytes at a time: every catalogue row asks, and the file name
+  // is nearly always within the last sixteen.
+  using namespace engine::lanes;
+  const char* const begin = editorPath.data();
+  const char* const end = begin + editorPath.size();
+  const char* dot = nullptr;  // the last '.' after the last '/'
+  const char* p = end;
+  auto name = [&](const char* from) { return std::string_view(from, static_cast<size_t>((dot ? dot : end) - from)); };
+  while (p - begin >= 16) {
+    p -= 16;
+    const Lanes bytes = Load(p);
+    const unsigned slashes = LaneBits(bytes == Splat('/'));
+    unsigned dots = LaneBits(bytes == Splat('.'));
+    if (slashes != 0) dots &= ~((2u << LastSet(slashes)) - 1);
+    if (dot == nullptr && dots != 0) dot = p + LastSet(dots);
+    if (slashes != 0) return name(p + LastSet(slashes) + 1);
+  }
+  for (; p > begin && p[-1] != '/'; --p)
+    if (dot == nullptr && p[-1] == '.') dot = p - 1;
+  return name(p);
 }
 
 const engine::TypeInfo& Reflect(engine::TypeTag<ResourceConfigItem>) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine/core/scene.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/resources_test_util.h"
@@ -103,9 +106,33 @@ TEST_F(ResourceManagerTest, InstantiateFailures) {
 }
 
 TEST(ResourceConfigItemTest, NameRule) {
-  for (const char* path : {"Sound/Fire/boom.wav", "Sound/Fire/boom", "boom.wav", "Sound.old/boom", "boom", "a/boom.tar.gz"})
-    EXPECT_EQ(ResourceConfigItem::NameOf(path), std::string_view(path) == "a/boom.tar.gz" ? "boom.tar" : "boom") << path;
-  EXPECT_EQ(ResourceConfigItem::NameOf(""), "");
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Sound/Fire/boom.wav", "boom"},
+      {"Sound/Fire/boom", "boom"},
+      {"boom.wav", "boom"},
+      {"Sound.old/boom", "boom"},
+      {"boom", "boom"},
+      {"a/boom.tar.gz", "boom.tar"},
+      {"", ""},
+      {"Assets/Sound/Effects/Fire/boom.wav", "boom"},          // the slash within the last sixteen bytes
+      {"Sound/an.effect.of.fire.and.smoke.wav", "an.effect.of.fire.and.smoke"},  // further back
+      {"Sound.older.versions.kept/boom", "boom"},              // dots before the slash only
+      {"Sound/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"sixteen.bytes/ab", "ab"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(ResourceConfigItem::NameOf(path), name) << path;
+
+  // Every path of up to 40 bytes over '/', '.' and a letter, against the rule read plainly.
+  auto plainly = [](std::string_view path) {
+    std::string_view file = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    return file.substr(0, std::min(file.size(), file.find_last_of('.')));
+  };
+  std::mt19937 random(3);
+  for (int i = 0; i < 20000; ++i) {
+    std::string path(random() % 41, 'a');
+    for (char& c : path) c = "a/."[random() % 3];
+    ASSERT_EQ(ResourceConfigItem::NameOf(path), plainly(path)) << path;
+  }
 }
 
 }  // namespace
