@@ -117,9 +117,10 @@ class ConfigFile {
   static void AddRow(ConfigItemMap<T>& rows, const engine::XmlElementView& element,
                      config_file_detail::RowReport& report) {
     report.CountRow();
+    // The row is a T, made here, so its hooks are called without the virtual dispatch.
     T& row = rows.Stage();
-    if (!row.Parse(element)) report.FormatError(ObjectParser::lastError());
-    std::string key = row.GetKey();
+    if (!row.T::Parse(element)) report.FormatError(ObjectParser::lastError());
+    std::string key = row.T::GetKey();
     if (key.empty()) {
       rows.DropStaged();
       report.MissingKey();
