@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/platform/data_paths.h"
@@ -53,6 +54,8 @@ void Downloader::Start(const PackInfo& packInfo) {
   m_path = PackFilePath(packInfo);
   GameLogger::LogGreen("Downloader Start, savePath: " + m_path);
 
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
   m_fs = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (m_fs < 0) throw std::runtime_error("cannot open the pack file " + m_path + ": " + std::strerror(errno));
   struct stat info {};

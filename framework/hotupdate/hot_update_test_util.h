@@ -92,7 +92,7 @@ inline std::string Md5Hex(std::string_view bytes) {
 
 // Per-case folders, the built-in version resource and a log subscription into a trace.
 class HotUpdateFolders : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     m_root = fs::temp_directory_path() /
              ("hotupdate_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
