@@ -3,7 +3,7 @@
 // (x1, y1) and (x2, y2). For a progress x it finds the parameter t whose x-coordinate is x
 // (sample table, Newton-Raphson, then binary subdivision) and returns the y-coordinate at t.
 // The solver constants are deliberately coarser than the usual ones (5 Newton steps, 15
-// samples, 8 subdivisions); see docs/architecture.md for how far that lands from the exact
+// samples, 8 subdivisions); see docs/decisions.md for how far that lands from the exact
 // curve. Immutable after construction; double precision throughout.
 
 #include <functional>
