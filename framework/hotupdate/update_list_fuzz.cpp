@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/log/log.h"
+#include "engine/platform/data_paths.h"
 #include "framework/hotupdate/hot_updater.h"
 #include "framework/hotupdate/version_mgr.h"
 
@@ -21,7 +22,8 @@ class NoTransport : public UpdateTransport {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (engine::Log::SetTerminalOutput(false), true);
+  static bool quiet = (engine::Log::SetTerminalOutput(false),
+                       engine::DataPaths::SetCurrent({"/nonexistent/w", "/nonexistent/p", "/nonexistent/b"}), true);
   (void)quiet;
   engine::Outcome<std::vector<UpdateInfo>> list =
       ParseUpdateList(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -38,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < updater.m_packList.size(); ++i) {
     if (VersionMgr::CompareVersion(updater.m_packList[i - 1].resVersion, updater.m_packList[i].resVersion) >= 0) std::abort();
   }
-  // Starting the downloads reports the plan's problems instead of using an unchecked md5.
-  updater.DoNextTime();
-  if (updater.m_downloader) std::abort();
+  // A plan with a pack that fails its check must not start downloading (its md5 would become
+  // a file name).
+  bool allValid = true;
+  for (const PackInfo& pack : updater.m_packList) allValid = allValid && CheckPackInfo(pack).Ok();
+  if (!allValid) {
+    updater.DoNextTime();
+    if (updater.m_downloader) std::abort();
+  }
   return 0;
 }
