@@ -24,7 +24,7 @@ namespace detail {
 class Transfer;
 }
 
-class WebRequest {
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
  public:
   using CompletionHandler = std::function<void(WebRequest&)>;
 
