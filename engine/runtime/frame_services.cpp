@@ -1,5 +1,6 @@
 #include "engine/runtime/frame_services.h"
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/engine.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
@@ -27,6 +28,7 @@ void InstallFrameServices() {
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
   TweenManager::Global().AttachToFrameLoop();
+  AudioMixer::Instance().AttachToFrameLoop();
 }
 
 }  // namespace engine
