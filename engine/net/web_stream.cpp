@@ -42,8 +42,8 @@ std::unique_ptr<WebStream> WebStream::Open(std::string url, WebRequestOptions op
   detail::Transfer::Snapshot state = stream->m_transfer->Read();
   stream->m_status = state.status;
   stream->m_headers = std::move(state.headers);
-  if (state.headersDone && state.result != WebResult::ProtocolError &&
-      (state.result == WebResult::InProgress || state.result == WebResult::Success)) {
+  // A body that already failed (a short one) still opens: Read hands out what came, then fails.
+  if (state.headersDone && state.status >= 200 && state.status <= 299) {
     stream->m_result = WebResult::Success;
   } else {
     stream->m_result = state.result == WebResult::InProgress ? WebResult::ConnectionError : state.result;
