@@ -75,7 +75,7 @@ class DrawList {
   void Clear();
 
   // One line per clip rect, space and material (first use order), then per quad in painting
-  // order: stable text (fixed number formatting, textures named by path or size) so tests check
+  // order: stable text (fixed number formatting, textures named by path, name or size) so tests check
   // geometry without pixels.
   std::string Dump() const;
 

@@ -77,10 +77,10 @@ class TextSystem {
   static constexpr int ATLAS_SIZE = 1024;
 
   ~TextSystem();
+  struct State;  // faces, glyph cache and atlas (text.cpp)
 
  private:
   TextSystem();
-  struct State;
   std::unique_ptr<State> m_state;
 };
 
