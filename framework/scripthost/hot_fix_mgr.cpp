@@ -138,6 +138,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterResourceBindings();
   RegisterFoodItemBindings();
   RegisterComponentBindings();
+  RegisterAudioBindings();
   RegisterScriptDelegates();
 }
 
