@@ -30,6 +30,9 @@ struct ClientOptions {
   std::string webUrl;
   std::filesystem::path caFile;
   bool verbose = false;
+  // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
+  // audio.wav in the demo folder).
+  std::filesystem::path audioOut;
   engine::DataPaths paths;
 };
 
