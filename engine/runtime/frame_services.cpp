@@ -1,8 +1,10 @@
 #include "engine/runtime/frame_services.h"
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/engine.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/main_thread_queue.h"
 #include "engine/tween/tween.h"
 
@@ -10,7 +12,7 @@ namespace engine {
 namespace {
 
 struct Installed {
-  Engine::CallbackId input = 0, queue = 0, guiBegin = 0, guiEnd = 0;
+  Engine::CallbackId input = 0, queue = 0, web = 0, guiBegin = 0, guiEnd = 0;
 };
 
 Installed s_installed;
@@ -22,9 +24,11 @@ void InstallFrameServices() {
   if (s_installed.input != 0 && Engine::HasFrameCallback(s_installed.input)) return;
   s_installed.input = Engine::AddFrameCallback(FramePhase::FrameStart, [] { Input::BeginFrame(); });
   s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
+  s_installed.web = Engine::AddFrameCallback(FramePhase::WebRequests, [] { net::WebRequest::DeliverCompletions(); });
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
   TweenManager::Global().AttachToFrameLoop();
+  AudioMixer::Instance().AttachToFrameLoop();
 }
 
 }  // namespace engine
