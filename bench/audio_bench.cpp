@@ -1,6 +1,6 @@
 // The mixer beside its physical floor: 60 s of 12 looping 44.1 kHz stereo channels mixed in
 // 60 fps blocks, against a plain multiply-add loop over the same samples into the same blocks.
-// "realtime" is the share of the 60 s of audio that mixing it takes.
+// "per_audio_second" is the time mixing one second of the 12 channels takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,8 +35,8 @@ const std::vector<std::shared_ptr<engine::AudioClip>>& Clips() {
   return clips;
 }
 
-void SetRealtime(benchmark::State& state) {
-  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * SECONDS,
+void SetPerAudioSecond(benchmark::State& state) {
+  state.counters["per_audio_second"] = benchmark::Counter(static_cast<double>(state.iterations()) * SECONDS,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -57,7 +57,7 @@ void BM_Mixer12Channels60s(benchmark::State& state) {
       benchmark::DoNotOptimize(block.data());
     }
   }
-  SetRealtime(state);
+  SetPerAudioSecond(state);
   engine::Engine::Reset();
 }
 BENCHMARK(BM_Mixer12Channels60s)->Unit(benchmark::kMillisecond);
@@ -82,7 +82,7 @@ void BM_PlainMultiplyAdd12Channels60s(benchmark::State& state) {
       benchmark::DoNotOptimize(block.data());
     }
   }
-  SetRealtime(state);
+  SetPerAudioSecond(state);
 }
 BENCHMARK(BM_PlainMultiplyAdd12Channels60s)->Unit(benchmark::kMillisecond);
 
