@@ -141,6 +141,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterComponentBindings();
   RegisterI18NBindings();
   RegisterAudioBindings();
+  RegisterVersionBindings();
   RegisterScriptDelegates();
 }
 
