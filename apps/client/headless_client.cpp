@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "apps/client/frame_runner.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -115,7 +116,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   // The host keeps the callback after this function returns; it must not point into this frame.
   auto completedAt = std::make_shared<int>(-1);
   host->EnterHotGameAsync([completedAt] { *completedAt = static_cast<int>(engine::Time::frameCount()); });
-  for (int frame = 0; frame < options.frames; ++frame) engine::Engine::Step(FRAME_SECONDS);
+  if (!RunFrames(options, report)) return 1;
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
 
