@@ -35,6 +35,11 @@ struct ClientOptions {
     std::filesystem::path file;
   };
   std::vector<Screenshot> screenshots;
+  // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
+  // audio.wav in the demo folder).
+  std::filesystem::path audioOut;
+  // --sound-device: the mix also plays on the sound device, and frames keep to real time.
+  bool soundDevice = false;
   engine::DataPaths paths;
 };
 

@@ -10,7 +10,7 @@
 #include "engine/render/render_texture.h"
 #include "framework/core/app_const.h"
 
-bool RunFrames(const ClientOptions& options, std::ostream& report) {
+bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime) {
   const double frameSeconds = 1.0 / AppConst::GameFrameRate;
   std::unique_ptr<WindowView> window;
   if (options.window) {
@@ -42,11 +42,8 @@ bool RunFrames(const ClientOptions& options, std::ostream& report) {
         ok = false;
       }
     }
-    if (window) {
-      window->Present();
-      due += period;
-      std::this_thread::sleep_until(due);
-    }
+    if (window) window->Present();
+    if (window || realTime) std::this_thread::sleep_until(due += period);
   }
   for (size_t i = 0; i < taken.size(); ++i) {
     if (taken[i]) continue;

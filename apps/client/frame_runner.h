@@ -1,6 +1,6 @@
 #pragma once
-// The client's frames: stepped headless, or paced and shown in a window; rendered only when a
-// window or a screenshot needs the pictures.
+// The client's frames: stepped as fast as they go, or paced to real time (a window, a sound
+// device); rendered only when a window or a screenshot needs the pictures.
 
 #include <iosfwd>
 
@@ -8,4 +8,4 @@
 
 // False (with the reason in the report) when the window cannot open or a screenshot was not
 // written.
-bool RunFrames(const ClientOptions& options, std::ostream& report);
+bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime);

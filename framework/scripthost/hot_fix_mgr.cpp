@@ -139,6 +139,8 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterResourceBindings();
   RegisterFoodItemBindings();
   RegisterComponentBindings();
+  RegisterI18NBindings();
+  RegisterAudioBindings();
   RegisterScriptDelegates();
 }
 
