@@ -132,11 +132,11 @@ class Writer {
 
 // One field as the reader meets it: an inline value or a data chunk.
 struct Field {
-  int64_t tag;
-  bool isInline;
-  int64_t value;  // inline value (slot / 2 - 1)
-  const uint8_t* chunk;
-  size_t size;  // chunk length
+  int64_t tag = 0;
+  bool isInline = false;
+  int64_t value = 0;  // inline value (slot / 2 - 1)
+  const uint8_t* chunk = nullptr;
+  size_t size = 0;  // chunk length
 };
 
 // Walks one struct. Open checks the header; Next yields fields in wire order (skips applied)
