@@ -67,10 +67,7 @@ std::optional<int64_t> WebStream::ContentLength() const {
   return value ? ParseCount(*value) : std::nullopt;
 }
 
-std::optional<ContentRange> WebStream::Range() const {
-  auto value = Header("Content-Range");
-  if (!value) return std::nullopt;
-  std::string_view text = *value;
+std::optional<ContentRange> ParseContentRange(std::string_view text) {
   if (!text.starts_with("bytes ")) return std::nullopt;
   text.remove_prefix(6);
   const size_t dash = text.find('-');
@@ -86,6 +83,11 @@ std::optional<ContentRange> WebStream::Range() const {
     if (!range.total || *range.total <= *last) return std::nullopt;
   }
   return range;
+}
+
+std::optional<ContentRange> WebStream::Range() const {
+  auto value = Header("Content-Range");
+  return value ? ParseContentRange(*value) : std::nullopt;
 }
 
 bool WebStream::ResumesAt(int64_t offset) const {
