@@ -30,7 +30,7 @@ struct DownloadData {
     std::ofstream out(site / "pack.zip", std::ios::binary);
     for (size_t done = 0; done < FILE_SIZE; done += chunk.size()) {
       bench::Fill(chunk, done, false);
-      out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+      out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(std::min(chunk.size(), FILE_SIZE - done)));
     }
     out.close();
     server = std::make_unique<test_support::UpdateServerProcess>(site);
@@ -58,22 +58,27 @@ void BM_WebStreamToFile(benchmark::State& state) {
       break;
     }
     int64_t total = 0;
+    std::string error;
     for (;;) {
       auto count = stream->Read(buffer);
       if (!count) {
-        state.SkipWithError(count.Error().c_str());
+        error = count.Error();
         break;
       }
       if (*count == 0) break;
       if (::write(fd, buffer.data(), *count) != static_cast<ssize_t>(*count)) {
-        state.SkipWithError("write failed");
+        error = "write failed";
         break;
       }
       total += static_cast<int64_t>(*count);
       if (yield) sched_yield();
     }
     ::close(fd);
-    if (total != static_cast<int64_t>(FILE_SIZE)) state.SkipWithError("short download");
+    if (error.empty() && total != static_cast<int64_t>(FILE_SIZE)) error = "short download: " + std::to_string(total) + " bytes";
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FILE_SIZE));
 }
