@@ -139,6 +139,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterResourceBindings();
   RegisterFoodItemBindings();
   RegisterComponentBindings();
+  RegisterI18NBindings();
   RegisterScriptDelegates();
 }
 
