@@ -432,5 +432,27 @@ TEST_F(WebRequestTest, HeadGivesTheLengthWithoutTheBody) {
   EXPECT_EQ(request->Text(), "");
 }
 
+TEST_F(WebRequestTest, FileUrlsReadThePackagedFolder) {
+  const std::string url = "file://" + (site / "packs/a.zip").string();
+  auto request = WebRequest::Get(url);
+  request->Send();
+  StepUntilDone(*request);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_EQ(request->Result(), WebResult::Success) << request->Error();
+  EXPECT_EQ(request->StatusCode(), 200);
+  EXPECT_TRUE(request->Text() == file);
+
+  dir.Write("site/empty.bin", "");
+  auto empty = WebRequest::Get("file://" + (site / "empty.bin").string());
+  empty->SendAndWait();
+  EXPECT_EQ(empty->Result(), WebResult::Success) << empty->Error();
+  EXPECT_EQ(empty->Text(), "");
+
+  auto missing = WebRequest::Get("file://" + (site / "HotFix/none.dll").string());
+  missing->SendAndWait();
+  EXPECT_EQ(missing->Result(), WebResult::ConnectionError);
+  EXPECT_NE(missing->Error().find("none.dll"), std::string::npos) << missing->Error();
+}
+
 }  // namespace
 }  // namespace engine::net

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/net/http_text.h"
 #include "engine/net/web_transfer.h"
 
 namespace engine::net {
 
 namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
-}
+using detail::EqualsIgnoreCase;
 
 std::optional<int64_t> ParseCount(std::string_view text) {
   int64_t value = 0;
