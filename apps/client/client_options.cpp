@@ -57,6 +57,11 @@ const std::vector<OptionRow>& OptionTable() {
          s.options.audioOut = v;
          return engine::Status();
        }},
+      {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
+       [](ParseState& s, std::string_view) {
+         s.options.soundDevice = true;
+         return engine::Status();
+       }},
       {"--release", "", "release mode: no script debugger, no console gesture",
        [](ParseState& s, std::string_view) {
          s.options.release = true;

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
+#include "apps/client/sound_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/wav_file_output.h"
 #include "engine/core/application.h"
@@ -108,6 +111,15 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     audioOut = *created;
     engine::AudioMixer::Instance().AddOutput(audioOut);
   }
+  std::shared_ptr<engine::AudioOutput> soundDevice;
+  if (options.soundDevice) {
+    auto started = StartSoundDevice();
+    if (!started) {
+      report << "client: " << started.Error() << "\n";
+      return 1;
+    }
+    soundDevice = *started;
+  }
 
   // The launch order of the framework's first half.
   AppConst::DebugMode = !options.release;
@@ -135,7 +147,13 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     auto started = host->appdomain->InvokeStatic("HotFix_Project.AudioDemo", "Start", {});
     if (const auto* error = started.Error()) GameLogger::LogError("[GameLanch]audio demo failed: " + error->message);
   });
-  for (int frame = 0; frame < options.frames; ++frame) engine::Engine::Step(FRAME_SECONDS);
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < options.frames; ++frame) {
+    engine::Engine::Step(FRAME_SECONDS);
+    // A device plays in real time; frames run ahead of it would only be dropped.
+    if (soundDevice) std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * FRAME_SECONDS));
+  }
+  if (soundDevice) engine::AudioMixer::Instance().RemoveOutput(soundDevice);
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
 
