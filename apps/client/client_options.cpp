@@ -67,6 +67,26 @@ const std::vector<OptionRow>& OptionTable() {
          s.options.release = true;
          return engine::Status();
        }},
+      {"--update-only", "", "run just the hot update against --web-url; exit 0 when current, else 1-4",
+       [](ParseState& s, std::string_view) {
+         s.options.updateOnly = true;
+         return engine::Status();
+       }},
+      {"--web-url", "URL", "base URL of the update server (update_list.json is fetched below it)",
+       [](ParseState& s, std::string_view v) {
+         s.options.webUrl = v;
+         return engine::Status();
+       }},
+      {"--ca-file", "FILE", "a PEM file of CA certificates trusted beside the system's",
+       [](ParseState& s, std::string_view v) {
+         s.options.caFile = v;
+         return engine::Status();
+       }},
+      {"--verbose", "", "also print the log and the status lines",
+       [](ParseState& s, std::string_view) {
+         s.options.verbose = true;
+         return engine::Status();
+       }},
       {"--data-dir", "PATH", "the writable data folder (also ONDREL_DATA_DIR)",
        [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--data-dir", v); }},
       {"--packaged-dir", "PATH", "the read-only packaged data folder (also ONDREL_PACKAGED_DIR)",
@@ -107,6 +127,7 @@ engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_vi
   }
 
   ClientOptions& options = state.options;
+  if (options.updateOnly && options.webUrl.empty()) return engine::Fail("--update-only needs --web-url URL");
   std::vector<std::string> folderArgs;
   if (options.demo) {
     if (options.demoDir.empty()) {
