@@ -1,13 +1,14 @@
-// One 200 MiB pack served by tools/update-server over loopback: the Downloader (4096-byte
-// chunks, a yield after each) beside `curl -s -o` of the same URL and beside a plain reader of
-// the same web stream with 1 MiB reads and no yield, which is the cost of the fixed buffer and
-// yield. Then verify and install of that pack beside `md5sum` and `unzip`.
+// One 200 MiB pack from tools/update-server over loopback, in one run: the Downloader beside
+// `curl -s -o` of the same URL; the web stream copied to a file the way the Downloader copies it
+// (4096-byte chunks, a yield after each) and with larger chunks and no yield, to show what those
+// two fixed choices cost; then verifying and installing the pack beside `md5sum` and `unzip`.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "bench/child_process.h"
 #include "engine/log/log.h"
@@ -25,12 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t FILE_COUNT = 400;
-constexpr size_t FILE_SIZE = 512u << 10;  // 400 x 512 KiB = 200 MiB
+constexpr size_t FILE_SIZE = 512u << 10;  // 400 incompressible files of 512 KiB: a 200 MiB pack
 
 struct Site {
   bench::TempFolder folder{"download_bench"};
   fs::path site = folder.Path() / "site";
   fs::path pack = site / "pack.zip";
+  fs::path target = folder.Path() / "out.bin";
   std::unique_ptr<test_support::UpdateServerProcess> server;
   PackInfo info;
 
@@ -41,7 +43,7 @@ struct Site {
     if (!writer) throw std::runtime_error(writer.Error());
     for (size_t i = 0; i < FILE_COUNT; ++i) {
       std::vector<uint8_t> bytes(FILE_SIZE);
-      bench::Fill(bytes, i, i % 4 != 0);
+      bench::Fill(bytes, i, false);
       std::string name = "dir" + std::to_string(i % 10) + "/asset" + std::to_string(i) + ".bundle";
       if (engine::Status added = writer->AddBytes(name, std::move(bytes)); !added) throw std::runtime_error(added.Error());
     }
@@ -55,13 +57,11 @@ struct Site {
 };
 
 Site& Data() {
-  static Site* s_site = new Site();
-  return *s_site;
+  static Site s_site;  // destroyed at exit: the server is killed and the folder removed
+  return s_site;
 }
 
-void Count(benchmark::State& state, int64_t bytes) {
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
+void Count(benchmark::State& state, int64_t bytes) { state.SetBytesProcessed(state.iterations() * bytes); }
 
 void BM_Downloader(benchmark::State& state) {
   Site& data = Data();
@@ -77,31 +77,61 @@ void BM_Downloader(benchmark::State& state) {
   }
   Count(state, data.info.size);
 }
+BENCHMARK(BM_Downloader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_CurlPeer(benchmark::State& state) {
+void BM_CurlCommandLine(benchmark::State& state) {
   Site& data = Data();
-  fs::path out = data.folder.Path() / "curl.zip";
-  for (auto _ : state) bench::RunChild({"curl", "-s", "-o", out.string(), data.info.url});
+  for (auto _ : state) bench::RunChild({"curl", "-s", "-o", data.target.string(), data.info.url});
   Count(state, data.info.size);
 }
+BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The same stream read in 1 MiB pieces without a yield: what the 4096-byte chunks cost.
-void BM_WebStreamLargeReads(benchmark::State& state) {
+// args: chunk bytes, yield after each chunk (0/1).
+void BM_WebStreamToFile(benchmark::State& state) {
   Site& data = Data();
-  fs::path out = data.folder.Path() / "large.zip";
-  std::vector<std::byte> buffer(1 << 20);
+  const size_t chunkSize = static_cast<size_t>(state.range(0));
+  const bool yield = state.range(1) != 0;
+  std::vector<std::byte> buffer(chunkSize);
   for (auto _ : state) {
+    const int fd = ::open(data.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     auto stream = engine::net::WebStream::Open(data.info.url);
-    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!stream->Ok()) {
+      state.SkipWithError(stream->Error().c_str());
+      ::close(fd);
+      break;
+    }
+    int64_t total = 0;
+    std::string error;
     for (;;) {
-      auto n = stream->Read(buffer);
-      if (!n || *n == 0) break;
-      if (::write(fd, buffer.data(), *n) != static_cast<ssize_t>(*n)) break;
+      auto count = stream->Read(buffer);
+      if (!count) {
+        error = count.Error();
+        break;
+      }
+      if (*count == 0) break;
+      if (::write(fd, buffer.data(), *count) != static_cast<ssize_t>(*count)) {
+        error = "write failed";
+        break;
+      }
+      total += static_cast<int64_t>(*count);
+      if (yield) sched_yield();
     }
     ::close(fd);
+    if (error.empty() && total != static_cast<int64_t>(data.info.size)) error = "short download: " + std::to_string(total) + " bytes";
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
   }
-  Count(state, data.info.size);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.info.size));
 }
+BENCHMARK(BM_WebStreamToFile)
+    ->Args({4096, 1})
+    ->Args({4096, 0})
+    ->Args({64 * 1024, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_CheckMd5(benchmark::State& state) {
   Site& data = Data();
@@ -111,13 +141,16 @@ void BM_CheckMd5(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(updater.CheckMd5(data.pack.string(), data.info.md5));
   Count(state, data.info.size);
 }
+BENCHMARK(BM_CheckMd5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_Md5sumPeer(benchmark::State& state) {
+void BM_Md5sumCommandLine(benchmark::State& state) {
   Site& data = Data();
   for (auto _ : state) bench::RunChild({"md5sum", data.pack.string()});
   Count(state, data.info.size);
 }
+BENCHMARK(BM_Md5sumCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Staging every entry, the journal and the renames into place, as the planner installs a pack.
 void BM_PackInstall(benchmark::State& state) {
   Site& data = Data();
   fs::path update = data.folder.Path() / "update";
@@ -135,21 +168,15 @@ void BM_PackInstall(benchmark::State& state) {
   }
   Count(state, static_cast<int64_t>(FILE_COUNT * FILE_SIZE));
 }
+BENCHMARK(BM_PackInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_UnzipPeer(benchmark::State& state) {
+void BM_UnzipCommandLine(benchmark::State& state) {
   Site& data = Data();
   fs::path out = data.folder.Path() / "unzip";
   for (auto _ : state) bench::RunChild({"unzip", "-qo", data.pack.string(), "-d", out.string()});
   Count(state, static_cast<int64_t>(FILE_COUNT * FILE_SIZE));
 }
-
-BENCHMARK(BM_Downloader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CurlPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_WebStreamLargeReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CheckMd5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Md5sumPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_PackInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_UnzipPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnzipCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
