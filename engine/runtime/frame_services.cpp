@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/main_thread_queue.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 namespace {
@@ -21,6 +22,8 @@ void InstallFrameServices() {
   // A reset removes all of them at once, so one tells for the set.
   if (s_installed.input != 0 && Engine::HasFrameCallback(s_installed.input)) return;
   s_installed.input = Engine::AddFrameCallback(FramePhase::FrameStart, [] { Input::BeginFrame(); });
+  // UI pointer routing reads this frame's input, so it is installed after it.
+  ui::InstallUiFrameServices();
   s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
