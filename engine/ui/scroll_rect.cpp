@@ -263,6 +263,7 @@ void ScrollRect::SetNormalized(int axis, float value) {
 
 Vector2 ScrollRect::NormalizedPosition() const { return {Normalized(0), Normalized(1)}; }
 void ScrollRect::SetNormalizedPosition(Vector2 value) {
+  if (Refuse("normalizedPosition.x", value.x) || Refuse("normalizedPosition.y", value.y)) return;
   SetNormalized(0, value.x);
   SetNormalized(1, value.y);
 }
