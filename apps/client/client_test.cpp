@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -14,9 +15,10 @@ struct ClientRun {
   std::string output;
 };
 
-ClientRun RunClient(const std::string& args) {
+// prefix goes before the program in the shell command (a folder change, variables).
+ClientRun RunClient(const std::string& args, const std::string& prefix = "") {
   ClientRun run;
-  std::string command = std::string(TOOL_PROGRAM_PATH) + " " + args + " 2>&1";
+  std::string command = prefix + std::string(TOOL_PROGRAM_PATH) + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -38,6 +40,47 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   EXPECT_NE(run.output.find("its Init completed at frame"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gamelog")) << "the log file lives in the demo's data folder";
   std::filesystem::remove_all(dir);
+}
+
+// The demo clears its data folder for a fresh start; a folder it did not make is refused.
+TEST(ClientTest, DemoClearsOnlyFoldersItMade) {
+#ifdef CLIENT_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("client_demo_folders_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "precious");
+  std::ofstream(root / "precious" / "save.dat") << "a player's progress";
+  fs::create_directories(root / "elsewhere");
+
+  ClientRun refused = RunClient("--demo --release --frames=5 --demo-dir=" + (root / "demo").string() +
+                                " --data-dir=" + (root / "precious").string());
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find((root / "precious").string() + " is not empty"), std::string::npos) << refused.output;
+  EXPECT_TRUE(fs::exists(root / "precious" / "save.dat"));
+
+  // Without --demo-dir the folder is under the user's data folder, wherever the client starts;
+  // a second run clears what the first one made.
+  const std::string env = "cd " + (root / "elsewhere").string() + " && XDG_DATA_HOME=" + (root / "xdg").string() + " ";
+  for (int run = 0; run < 2; ++run) {
+    ClientRun demo = RunClient("--demo --release --frames=5", env);
+    EXPECT_EQ(demo.status, 0) << demo.output;
+    EXPECT_NE(demo.output.find("data folder " + (root / "xdg" / "ondrel" / "demo" / "data").string()),
+              std::string::npos)
+        << demo.output;
+  }
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+  fs::remove_all(root);
+}
+
+TEST(ClientTest, HelpListsEveryOption) {
+  ClientRun run = RunClient("--help");
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* flag : {"--help", "--demo", "--demo-dir=PATH", "--script=PATH", "--frames=N", "--release",
+                           "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH"})
+    EXPECT_NE(run.output.find("  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << run.output;
+  EXPECT_NE(RunClient("--bogus").output.find("--help lists the options"), std::string::npos);
 }
 
 TEST(ClientTest, BadCommandLinesNameTheProblem) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -30,11 +31,31 @@ namespace fs = std::filesystem;
 
 constexpr double FRAME_SECONDS = 1.0 / AppConst::GameFrameRate;
 
+// Marks a folder the demo made, so a later demo may clear it and nothing else.
+constexpr const char* DEMO_MARKER = ".ondrel-demo";
+
+// Empties folder for a fresh demo: only when it is absent, empty or carries our marker, so a
+// data folder given by mistake is refused instead of deleted.
+bool ClearDemoFolder(const fs::path& folder, std::ostream& report) {
+  std::error_code ec;
+  if (fs::exists(folder, ec) && !fs::is_empty(folder, ec)) {
+    if (!fs::exists(folder / DEMO_MARKER, ec)) {
+      report << "client: " << folder.string() << " is not empty and was not made by the demo; "
+             << "the demo clears only its own folders (give an empty or new --data-dir or --demo-dir)\n";
+      return false;
+    }
+    fs::remove_all(folder, ec);
+  }
+  fs::create_directories(folder, ec);
+  if (!ec) std::ofstream(folder / DEMO_MARKER) << "made by client --demo; cleared by the next demo run\n";
+  if (ec) report << "client: cannot prepare the demo folder " << folder.string() << ": " << ec.message() << "\n";
+  return !ec;
+}
+
 // A fresh demo folder: the sample config bundle packaged where the bundle manager looks.
 bool PrepareDemo(const ClientOptions& options, std::ostream& report) {
+  if (!ClearDemoFolder(options.paths.writable, report)) return false;
   std::error_code ec;
-  fs::remove_all(options.paths.writable, ec);
-  fs::create_directories(options.paths.writable, ec);
   fs::create_directories(options.paths.builtin, ec);
   fs::create_directories(options.paths.packaged / "res", ec);
   fs::copy_file(SAMPLE_CONFIG_BUNDLE, options.paths.packaged / "res" / "normalcfg.bundle",

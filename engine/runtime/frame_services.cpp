@@ -1,8 +1,10 @@
 #include "engine/runtime/frame_services.h"
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/engine.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/main_thread_queue.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
@@ -11,7 +13,7 @@ namespace engine {
 namespace {
 
 struct Installed {
-  Engine::CallbackId input = 0, queue = 0, guiBegin = 0, guiEnd = 0;
+  Engine::CallbackId input = 0, queue = 0, web = 0, guiBegin = 0, guiEnd = 0;
 };
 
 Installed s_installed;
@@ -25,9 +27,11 @@ void InstallFrameServices() {
   // UI pointer routing reads this frame's input, so it is installed after it.
   ui::InstallUiFrameServices();
   s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
+  s_installed.web = Engine::AddFrameCallback(FramePhase::WebRequests, [] { net::WebRequest::DeliverCompletions(); });
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
   TweenManager::Global().AttachToFrameLoop();
+  AudioMixer::Instance().AttachToFrameLoop();
 }
 
 }  // namespace engine

@@ -53,6 +53,7 @@ class SettingsStore {
   void SetFloat(std::string_view key, float value);
 
   std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  // A stored integer outside the 32-bit range gives the default and logs one error.
   int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
   float GetFloat(std::string_view key, float defaultValue = 0.0f);
 
@@ -60,7 +61,9 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Commits every write since the last Save to disk.
+  // Commits every write since the last Save to disk. Fails, naming the file and the reason,
+  // when the commit fails or when any write since the last Save could not be made (a
+  // read-only file, a full disk): those writes are not stored.
   SettingsResult Save();
 
   const std::filesystem::path& File() const { return m_file; }
@@ -91,6 +94,7 @@ class SettingsStore {
   std::unique_ptr<Statements> m_statements;
   bool m_persistent = false;
   bool m_inTransaction = false;
+  std::string m_lostWrite;  // the first write that failed since the last Save
 };
 
 }  // namespace engine

@@ -18,5 +18,7 @@ void RegisterDelegateBindings();
 void RegisterFoodItemBindings();
 // ComponentInstance<T>.instance and PrefabBinder.GetObj.
 void RegisterComponentBindings();
+// LanguageMgr and I18N.
+void RegisterI18NBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
