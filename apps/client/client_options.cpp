@@ -52,6 +52,16 @@ const std::vector<OptionRow>& OptionTable() {
            return engine::Fail("--frames needs a positive whole number, not '" + std::string(v) + "'");
          return {};
        }},
+      {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",
+       [](ParseState& s, std::string_view v) {
+         s.options.audioOut = v;
+         return engine::Status();
+       }},
+      {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
+       [](ParseState& s, std::string_view) {
+         s.options.soundDevice = true;
+         return engine::Status();
+       }},
       {"--release", "", "release mode: no script debugger, no console gesture",
        [](ParseState& s, std::string_view) {
          s.options.release = true;
@@ -105,6 +115,7 @@ engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_vi
       options.demoDir = *userData / "demo";
     }
     options.demoDir = std::filesystem::absolute(options.demoDir).lexically_normal();
+    if (options.audioOut.empty()) options.audioOut = options.demoDir / "audio.wav";
     folderArgs = {"--data-dir=" + (options.demoDir / "data").string(),
                   "--packaged-dir=" + (options.demoDir / "packaged").string(),
                   "--builtin-dir=" + (options.demoDir / "builtin").string()};

@@ -24,6 +24,11 @@ struct ClientOptions {
   bool release = false;
   // --frames=N: frames to run at 60 per second.
   int frames = 180;
+  // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
+  // audio.wav in the demo folder).
+  std::filesystem::path audioOut;
+  // --sound-device: the mix also plays on the sound device, and frames keep to real time.
+  bool soundDevice = false;
   engine::DataPaths paths;
 };
 

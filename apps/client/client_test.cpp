@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "engine/assets/wav.h"
 
 namespace {
 
@@ -81,6 +85,32 @@ TEST(ClientTest, HelpListsEveryOption) {
                            "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH"})
     EXPECT_NE(run.output.find("  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << run.output;
   EXPECT_NE(RunClient("--bogus").output.find("--help lists the options"), std::string::npos);
+}
+
+// The sample script's music fades in, so the mix's first tenth of a second is far quieter
+// than its last one.
+TEST(ClientTest, DemoWritesTheRunsAudioMix) {
+#ifdef CLIENT_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
+  auto dir = std::filesystem::temp_directory_path() / ("client_audio_" + std::to_string(::getpid()));
+  auto wavPath = dir / "mix" / "run.wav";
+  ClientRun run = RunClient("--demo --release --frames=60 --demo-dir=" + dir.string() + " --audio-out=" + wavPath.string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("audio mix written to " + wavPath.string() + " (1.00 s)"), std::string::npos) << run.output;
+  std::ifstream in(wavPath, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto wav = engine::ParseWav(bytes, wavPath.string());
+  ASSERT_TRUE(wav) << wav.Error();
+  ASSERT_EQ(wav->channels, 2);
+  ASSERT_EQ(wav->samples.size(), 44100u * 2);
+  auto energy = [&](size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i) sum += static_cast<double>(wav->samples[i]) * wav->samples[i];
+    return sum;
+  };
+  EXPECT_GT(energy(2 * 39690, 2 * 4410), 20 * energy(0, 2 * 4410));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ClientTest, BadCommandLinesNameTheProblem) {

@@ -4,8 +4,10 @@
 #include "engine/core/engine.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
+#include "engine/log/log.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/main_thread_queue.h"
+#include "engine/settings/settings_store.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 
@@ -17,6 +19,15 @@ struct Installed {
 };
 
 Installed s_installed;
+
+// A mobile OS may kill a paused or unfocused app without warning: stored settings are made
+// durable before that can happen. A store nothing opened has nothing to save.
+void SaveSettingsWhenLeaving(ApplicationEvent event) {
+  if (event != ApplicationEvent::Paused && event != ApplicationEvent::FocusLost && event != ApplicationEvent::Quitting) return;
+  SettingsStore* store = SettingsStore::SharedIfOpen();
+  if (!store) return;
+  if (SettingsResult saved = store->Save(); !saved.Ok()) Log::Error("cannot save settings: " + saved.error);
+}
 
 }  // namespace
 
@@ -32,6 +43,7 @@ void InstallFrameServices() {
   s_installed.guiEnd = Engine::AddFrameCallback(FramePhase::GuiEnd, [] { GUI::EndFrame(); });
   TweenManager::Global().AttachToFrameLoop();
   AudioMixer::Instance().AttachToFrameLoop();
+  Engine::AddApplicationCallback(SaveSettingsWhenLeaving);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -54,10 +55,20 @@ struct SettingsStore::Statements {
   }
 };
 
+namespace {
+std::atomic<SettingsStore*> s_shared{nullptr};
+}  // namespace
+
 SettingsStore& SettingsStore::Shared() {
-  static SettingsStore* store = new SettingsStore(DataPaths::Current().writable / std::string(FILE_NAME));
+  static SettingsStore* store = [] {
+    auto* opened = new SettingsStore(DataPaths::Current().writable / std::string(FILE_NAME));
+    s_shared.store(opened, std::memory_order_release);
+    return opened;
+  }();
   return *store;
 }
+
+SettingsStore* SettingsStore::SharedIfOpen() { return s_shared.load(std::memory_order_acquire); }
 
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
   std::lock_guard lock(m_mutex);

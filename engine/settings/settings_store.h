@@ -39,6 +39,8 @@ class SettingsStore {
 
   // The store in DataPaths::Current().writable, opened on first use, never destroyed.
   static SettingsStore& Shared();
+  // The shared store if something opened it already, else null (nothing to save then).
+  static SettingsStore* SharedIfOpen();
 
   // Opens or creates file (its folder is created). Never fails: when the file cannot be
   // opened or recreated the error is logged and the store lives in memory for this run.

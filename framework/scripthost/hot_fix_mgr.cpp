@@ -140,6 +140,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterFoodItemBindings();
   RegisterComponentBindings();
   RegisterI18NBindings();
+  RegisterAudioBindings();
   RegisterScriptDelegates();
 }
 
