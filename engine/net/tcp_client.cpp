@@ -119,7 +119,7 @@ std::error_code TcpClient::SendAll(std::span<const uint8_t> bytes, std::chrono::
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return {errno, std::system_category()};
-    auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (remaining <= 0) return std::make_error_code(std::errc::timed_out);
     pollfd waiting{m_impl->fd, POLLOUT, 0};
     int ready = ::poll(&waiting, 1, static_cast<int>(remaining));

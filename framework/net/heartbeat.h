@@ -3,8 +3,9 @@
 // connected and disconnects a connection that has heard nothing for 40 s.
 //
 // Threads: Start and Stop from any thread; the tick runs on the timer's thread and never
-// overlaps itself. Stop cancels without waiting, so it is safe under the connection lock; the
-// destructor waits for a running tick, so it must not run under that lock.
+// overlaps itself. Stop and Start cancel the old timer without waiting (it is disposed on the
+// thread pool), so both are safe under the connection lock. The destructor waits for a
+// running tick, so it must not run under that lock; no tick touches the heartbeat after it.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,7 @@ class Heartbeat {
   // connection's current generation; a tick of an older generation does nothing.
   void Start(uint64_t generation);
   void Stop();
+  // One tick; runs only from the timer, through the guard that keeps it from outliving this.
   void callbackAfterPer5s(uint64_t generation);
 
   // Whole seconds from tick to now (both in 100 ns ticks), truncated towards zero.
@@ -39,11 +41,18 @@ class Heartbeat {
   int countNextRecvTime() const { return m_countNextRecvTime; }
 
  private:
+  // Shared with the timer callbacks: held while a tick runs, owner cleared at destruction.
+  struct TickGuard {
+    std::mutex running;
+    Heartbeat* owner = nullptr;
+  };
+  static void Retire(std::unique_ptr<TimerThread::ArmedTimer> timer);
+
   std::atomic<int> m_countNextSendTime{0};
   std::atomic<int> m_countNextRecvTime{0};
   RemoteConnection& m_connection;
   TimerThread::TimerFactory m_timers;
   std::mutex m_locker;  // guards m_timer
   std::unique_ptr<TimerThread::ArmedTimer> m_timer;
-  std::mutex m_tickRunning;  // held by a running tick
+  std::shared_ptr<TickGuard> m_guard;
 };
