@@ -169,6 +169,28 @@ TEST_F(ScriptComponentsTest, ClickPassesThatVeryObjectAndEventsCallTheHandler) {
   EXPECT_FALSE(events->onClick);
 }
 
+// Event components resolve the script's handler class at each call: they work when made
+// before the first load, and they reach the new generation after a reload.
+TEST_F(ScriptHostTest, EventsReachTheCurrentScriptGeneration) {
+  auto* button = engine::SceneObject::Create("StartButton");
+  auto* click = button->AddComponent<HotFixCallClickEvent>();
+  HotFixCallEvent* events = HotFixCallEvent::Instance();
+  const Value task[] = {std::string("open chest")};
+  click->OnClick();
+  events->CallEvent("CallTaskEvent", task);
+  EXPECT_EQ(Count("[EventHandler]"), 0) << "no script yet: nothing to call";
+
+  const std::pair<const char*, const char*> generations[] = {{HOTFIX_SAMPLE_DLL, "generation 1"},
+                                                             {HOTFIX_SAMPLE_GEN2_DLL, "generation 2"}};
+  for (auto [dll, generation] : generations) {
+    LoadSample(dll);
+    click->OnClick();
+    events->CallEvent("CallTaskEvent", task);
+    EXPECT_EQ(Count("[EventHandler]click StartButton #" + std::to_string(button->InstanceId()) + " " + generation), 1);
+    EXPECT_EQ(Count(std::string("[EventHandler]task open chest ") + generation), 1);
+  }
+}
+
 TEST_F(ScriptComponentsTest, ATemplateCarriesTheBindClassAndARefusedOneIsOnlyLogged) {
   struct Case {
     const char* bindClass;

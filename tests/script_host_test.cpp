@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/script/metadata_check.h"
 #include "framework/scripthost/hot_fix_completion.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
@@ -123,6 +126,18 @@ TEST_F(ScriptHostTest, SecondGenerationReplacesTheFirstInANewDomain) {
   EXPECT_EQ(Count("[GameFacade]Update 3"), 0);
 }
 
+// The sample script with the name of its last type definition far outside the string heap.
+std::vector<uint8_t> SampleWithABrokenTypeName() {
+  std::vector<uint8_t> image = Bytes(HOTFIX_SAMPLE_DLL);
+  auto layout = engine::script::ReadMetadataLayout(image);
+  if (!layout) throw std::runtime_error(layout.Error());
+  const engine::script::MetadataTable& types = layout->tables[0x02];
+  const engine::script::MetadataColumn& name = types.columns[1];
+  size_t at = types.fileOffset + size_t(types.rows - 1) * types.rowSize + name.offset;
+  for (size_t i = 0; i < name.size; ++i) image[at + i] = 0xFF;
+  return image;
+}
+
 TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   struct Case {
     const char* name;
@@ -135,6 +150,8 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
       // Would load, then fail inside Init, if references resolved only when first used.
       {"unresolved reference", Bytes(STALE_SCRIPT_DLL),
        "references 'Missing, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null', which cannot be resolved"},
+      // The runtime would load it and then assert, ending the process, in the delegate scan.
+      {"a type name outside its heap", SampleWithABrokenTypeName(), "column TypeName holds 0xFFFF"},
   };
   for (const Case& c : cases) {
     m_lines.clear();
@@ -154,6 +171,32 @@ TEST_F(ScriptHostTest, FailedLoadsLogTheFixedTextAndLeaveNoScript) {
   // A good load after failed ones still works.
   LoadSample();
   StartGame();
+}
+
+// Bytes of the sample's metadata tables flipped at random (fixed seed): each load either
+// fails with the fixed text and leaves no script, or loads and runs the usual scan; none ends
+// the process.
+TEST_F(ScriptHostTest, RandomDamageToTheMetadataTablesNeverEndsTheProcess) {
+  const std::vector<uint8_t> sound = Bytes(HOTFIX_SAMPLE_DLL);
+  auto layout = engine::script::ReadMetadataLayout(sound);
+  ASSERT_TRUE(layout) << layout.Error();
+  size_t first = layout->tables[0x00].fileOffset;
+  const auto& last = layout->tables[0x2C];
+  size_t end = last.fileOffset + size_t(last.rows) * last.rowSize;
+  std::mt19937 random(4242);
+  int refused = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<uint8_t> image = sound;
+    size_t at = first + random() % (end - first);
+    image[at] ^= static_cast<uint8_t>(1 + random() % 255);
+    m_lines.clear();
+    int generation = m_host->Generation();
+    m_host->LoadHotFixAssembly(image);
+    bool failed = Count("加载热更DLL失败，请确保已经编译过热更DLL") == 1;
+    refused += failed;
+    EXPECT_EQ(m_host->Generation(), failed ? generation : generation + 1) << "byte " << at;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // Enters the script from a routine, as the start panel does, and waits for its report.

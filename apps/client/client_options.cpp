@@ -1,56 +1,141 @@
 #include "apps/client/client_options.h"
 
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace {
 
-bool TakeValue(std::string_view arg, std::string_view flag, std::string_view& value) {
-  if (!arg.starts_with(flag) || arg.size() <= flag.size() || arg[flag.size()] != '=') return false;
-  value = arg.substr(flag.size() + 1);
-  return true;
+struct ParseState {
+  ClientOptions options;
+  std::vector<std::string> pathArgs;  // for engine::ResolveDataPaths, which owns those flags
+};
+
+struct OptionRow {
+  std::string_view flag;
+  std::string_view value;  // the value's name in --help; empty for a switch
+  std::string_view help;
+  std::function<engine::Status(ParseState&, std::string_view value)> apply;
+};
+
+engine::Status KeepPathFlag(ParseState& state, std::string_view flag, std::string_view value) {
+  state.pathArgs.push_back(std::string(flag) + "=" + std::string(value));
+  return {};
+}
+
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> rows = {
+      {"--help", "", "print this list and exit", [](ParseState& s, std::string_view) {
+         s.options.help = true;
+         return engine::Status();
+       }},
+      {"--demo", "", "run the sample script on the sample config bundle in a fresh demo folder",
+       [](ParseState& s, std::string_view) {
+         s.options.demo = true;
+         return engine::Status();
+       }},
+      {"--demo-dir", "PATH",
+       "the demo folder (default <user data>/demo); cleared only when empty or made by the demo",
+       [](ParseState& s, std::string_view v) {
+         s.options.demoDir = v;
+         return engine::Status();
+       }},
+      {"--script", "PATH", "the game script assembly to load (default with --demo: the sample)",
+       [](ParseState& s, std::string_view v) {
+         s.options.script = v;
+         return engine::Status();
+       }},
+      {"--frames", "N", "frames to run at 60 per second (default 180)",
+       [](ParseState& s, std::string_view v) -> engine::Status {
+         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.options.frames);
+         if (ec != std::errc() || end != v.data() + v.size() || s.options.frames <= 0)
+           return engine::Fail("--frames needs a positive whole number, not '" + std::string(v) + "'");
+         return {};
+       }},
+      {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",
+       [](ParseState& s, std::string_view v) {
+         s.options.audioOut = v;
+         return engine::Status();
+       }},
+      {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
+       [](ParseState& s, std::string_view) {
+         s.options.soundDevice = true;
+         return engine::Status();
+       }},
+      {"--release", "", "release mode: no script debugger, no console gesture",
+       [](ParseState& s, std::string_view) {
+         s.options.release = true;
+         return engine::Status();
+       }},
+      {"--data-dir", "PATH", "the writable data folder (also ONDREL_DATA_DIR)",
+       [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--data-dir", v); }},
+      {"--packaged-dir", "PATH", "the read-only packaged data folder (also ONDREL_PACKAGED_DIR)",
+       [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--packaged-dir", v); }},
+      {"--builtin-dir", "PATH", "the built-in resources folder (also ONDREL_BUILTIN_DIR)",
+       [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--builtin-dir", v); }},
+  };
+  return rows;
 }
 
 }  // namespace
 
 engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_view> args) {
-  ClientOptions options;
-  std::vector<std::string_view> pathArgs;
+  ParseState state;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i], value;
-    if (arg == "--demo") {
-      options.demo = true;
-    } else if (arg == "--release") {
-      options.release = true;
-    } else if (TakeValue(arg, "--demo-dir", value)) {
-      options.demoDir = value;
-    } else if (TakeValue(arg, "--script", value)) {
-      options.script = value;
-    } else if (TakeValue(arg, "--frames", value)) {
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
-      if (ec != std::errc() || end != value.data() + value.size() || options.frames <= 0)
-        return engine::Fail("--frames needs a positive whole number, not '" + std::string(value) + "'");
-    } else if (arg.starts_with("--data-dir") || arg.starts_with("--packaged-dir") || arg.starts_with("--builtin-dir")) {
-      pathArgs.push_back(arg);
-      // The folder flags also take their value as the next word.
-      if (arg.find('=') == std::string_view::npos && i + 1 < args.size()) pathArgs.push_back(args[++i]);
-    } else {
-      return engine::Fail("unknown option '" + std::string(arg) + "'");
+    std::string_view arg = args[i];
+    const OptionRow* row = nullptr;
+    std::string_view value;
+    for (const OptionRow& candidate : OptionTable()) {
+      if (arg == candidate.flag) {
+        row = &candidate;
+        // Options with a value also take it as the next word.
+        if (!candidate.value.empty()) {
+          if (i + 1 >= args.size()) return engine::Fail("option " + std::string(arg) + " needs a value");
+          value = args[++i];
+        }
+      } else if (!candidate.value.empty() && arg.starts_with(candidate.flag) && arg.size() > candidate.flag.size() &&
+                 arg[candidate.flag.size()] == '=') {
+        row = &candidate;
+        value = arg.substr(candidate.flag.size() + 1);
+      }
+      if (row) break;
     }
+    if (!row) return engine::Fail("unknown option '" + std::string(arg) + "' (--help lists the options)");
+    if (!row->value.empty() && value.empty())
+      return engine::Fail("option " + std::string(row->flag) + " has an empty value");
+    if (engine::Status applied = row->apply(state, value); !applied) return engine::Fail(applied.Error());
   }
+
+  ClientOptions& options = state.options;
+  std::vector<std::string> folderArgs;
   if (options.demo) {
-    std::string data = "--data-dir=" + (options.demoDir / "data").string();
-    std::string packaged = "--packaged-dir=" + (options.demoDir / "packaged").string();
-    std::string builtin = "--builtin-dir=" + (options.demoDir / "builtin").string();
-    std::vector<std::string_view> demoArgs = {data, packaged, builtin};
-    demoArgs.insert(demoArgs.end(), pathArgs.begin(), pathArgs.end());
-    auto resolved = engine::ResolveDataPaths(demoArgs);
-    if (!resolved.Ok()) return engine::Fail(resolved.error);
-    options.paths = resolved.paths;
-  } else {
-    auto resolved = engine::ResolveDataPaths(pathArgs);
-    if (!resolved.Ok()) return engine::Fail(resolved.error);
-    options.paths = resolved.paths;
+    if (options.demoDir.empty()) {
+      auto userData = engine::UserDataFolder();
+      if (!userData) return engine::Fail("no XDG_DATA_HOME or home folder for the demo folder; give --demo-dir");
+      options.demoDir = *userData / "demo";
+    }
+    options.demoDir = std::filesystem::absolute(options.demoDir).lexically_normal();
+    if (options.audioOut.empty()) options.audioOut = options.demoDir / "audio.wav";
+    folderArgs = {"--data-dir=" + (options.demoDir / "data").string(),
+                  "--packaged-dir=" + (options.demoDir / "packaged").string(),
+                  "--builtin-dir=" + (options.demoDir / "builtin").string()};
   }
+  folderArgs.insert(folderArgs.end(), state.pathArgs.begin(), state.pathArgs.end());
+  std::vector<std::string_view> views(folderArgs.begin(), folderArgs.end());
+  auto resolved = engine::ResolveDataPaths(views);
+  if (!resolved.Ok()) return engine::Fail(resolved.error);
+  options.paths = resolved.paths;
   return options;
+}
+
+std::string ClientHelpText() {
+  std::string text = "usage: client [options]\n\noptions:\n";
+  for (const OptionRow& row : OptionTable()) {
+    std::string left = "  " + std::string(row.flag);
+    if (!row.value.empty()) left += "=" + std::string(row.value);
+    if (left.size() < 24) left.resize(24, ' ');
+    else left += "  ";
+    text += left + std::string(row.help) + "\n";
+  }
+  return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Command line of the headless client.
+// Command line of the headless client. Every option is a row of one table, which both the
+// parser and --help read, so an option added there is listed by itself.
 
 #include <filesystem>
 #include <span>
@@ -10,10 +11,12 @@
 #include "engine/platform/outcome.h"
 
 struct ClientOptions {
-  // --demo: a fresh demo folder (--demo-dir, default "build/demo") with the sample config
-  // bundle packaged in it and the sample script.
+  // --help: print the option list and exit.
+  bool help = false;
+  // --demo: a fresh demo folder (--demo-dir, default "<user data>/demo") with the sample
+  // config bundle packaged in it and the sample script.
   bool demo = false;
-  std::filesystem::path demoDir = "build/demo";
+  std::filesystem::path demoDir;
   // --script=PATH: the game script assembly (default in demo mode: the sample).
   std::filesystem::path script;
   // --release: the build flag GameConfig.isRelease; debug mode (the script debugger on
@@ -21,8 +24,16 @@ struct ClientOptions {
   bool release = false;
   // --frames=N: frames to run at 60 per second.
   int frames = 180;
+  // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
+  // audio.wav in the demo folder).
+  std::filesystem::path audioOut;
+  // --sound-device: the mix also plays on the sound device, and frames keep to real time.
+  bool soundDevice = false;
   engine::DataPaths paths;
 };
 
 // args after the program name. Unknown flags and bad values are errors naming the flag.
 [[nodiscard]] engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_view> args);
+
+// The usage line and one line per option, for --help.
+std::string ClientHelpText();

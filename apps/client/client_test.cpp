@@ -5,7 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "engine/assets/wav.h"
 
 namespace {
 
@@ -14,9 +19,10 @@ struct ClientRun {
   std::string output;
 };
 
-ClientRun RunClient(const std::string& args) {
+// prefix goes before the program in the shell command (a folder change, variables).
+ClientRun RunClient(const std::string& args, const std::string& prefix = "") {
   ClientRun run;
-  std::string command = std::string(TOOL_PROGRAM_PATH) + " " + args + " 2>&1";
+  std::string command = prefix + std::string(TOOL_PROGRAM_PATH) + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -37,6 +43,73 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   EXPECT_NE(run.output.find("config bundle normalcfg.bundle loaded"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("its Init completed at frame"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gamelog")) << "the log file lives in the demo's data folder";
+  std::filesystem::remove_all(dir);
+}
+
+// The demo clears its data folder for a fresh start; a folder it did not make is refused.
+TEST(ClientTest, DemoClearsOnlyFoldersItMade) {
+#ifdef CLIENT_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("client_demo_folders_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "precious");
+  std::ofstream(root / "precious" / "save.dat") << "a player's progress";
+  fs::create_directories(root / "elsewhere");
+
+  ClientRun refused = RunClient("--demo --release --frames=5 --demo-dir=" + (root / "demo").string() +
+                                " --data-dir=" + (root / "precious").string());
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find((root / "precious").string() + " is not empty"), std::string::npos) << refused.output;
+  EXPECT_TRUE(fs::exists(root / "precious" / "save.dat"));
+
+  // Without --demo-dir the folder is under the user's data folder, wherever the client starts;
+  // a second run clears what the first one made.
+  const std::string env = "cd " + (root / "elsewhere").string() + " && XDG_DATA_HOME=" + (root / "xdg").string() + " ";
+  for (int run = 0; run < 2; ++run) {
+    ClientRun demo = RunClient("--demo --release --frames=5", env);
+    EXPECT_EQ(demo.status, 0) << demo.output;
+    EXPECT_NE(demo.output.find("data folder " + (root / "xdg" / "ondrel" / "demo" / "data").string()),
+              std::string::npos)
+        << demo.output;
+  }
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+  fs::remove_all(root);
+}
+
+TEST(ClientTest, HelpListsEveryOption) {
+  ClientRun run = RunClient("--help");
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* flag : {"--help", "--demo", "--demo-dir=PATH", "--script=PATH", "--frames=N", "--release",
+                           "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH"})
+    EXPECT_NE(run.output.find("  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << run.output;
+  EXPECT_NE(RunClient("--bogus").output.find("--help lists the options"), std::string::npos);
+}
+
+// The sample script's music fades in, so the mix's first tenth of a second is far quieter
+// than its last one.
+TEST(ClientTest, DemoWritesTheRunsAudioMix) {
+#ifdef CLIENT_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
+  auto dir = std::filesystem::temp_directory_path() / ("client_audio_" + std::to_string(::getpid()));
+  auto wavPath = dir / "mix" / "run.wav";
+  ClientRun run = RunClient("--demo --release --frames=60 --demo-dir=" + dir.string() + " --audio-out=" + wavPath.string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("audio mix written to " + wavPath.string() + " (1.00 s)"), std::string::npos) << run.output;
+  std::ifstream in(wavPath, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto wav = engine::ParseWav(bytes, wavPath.string());
+  ASSERT_TRUE(wav) << wav.Error();
+  ASSERT_EQ(wav->channels, 2);
+  ASSERT_EQ(wav->samples.size(), 44100u * 2);
+  auto energy = [&](size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i) sum += static_cast<double>(wav->samples[i]) * wav->samples[i];
+    return sum;
+  };
+  EXPECT_GT(energy(2 * 39690, 2 * 4410), 20 * energy(0, 2 * 4410));
   std::filesystem::remove_all(dir);
 }
 

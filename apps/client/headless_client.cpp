@@ -1,12 +1,19 @@
 #include "apps/client/headless_client.h"
 
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
+#include "apps/client/sound_device.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/wav_file_output.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -30,15 +37,36 @@ namespace fs = std::filesystem;
 
 constexpr double FRAME_SECONDS = 1.0 / AppConst::GameFrameRate;
 
+// Marks a folder the demo made, so a later demo may clear it and nothing else.
+constexpr const char* DEMO_MARKER = ".ondrel-demo";
+
+// Empties folder for a fresh demo: only when it is absent, empty or carries our marker, so a
+// data folder given by mistake is refused instead of deleted.
+bool ClearDemoFolder(const fs::path& folder, std::ostream& report) {
+  std::error_code ec;
+  if (fs::exists(folder, ec) && !fs::is_empty(folder, ec)) {
+    if (!fs::exists(folder / DEMO_MARKER, ec)) {
+      report << "client: " << folder.string() << " is not empty and was not made by the demo; "
+             << "the demo clears only its own folders (give an empty or new --data-dir or --demo-dir)\n";
+      return false;
+    }
+    fs::remove_all(folder, ec);
+  }
+  fs::create_directories(folder, ec);
+  if (!ec) std::ofstream(folder / DEMO_MARKER) << "made by client --demo; cleared by the next demo run\n";
+  if (ec) report << "client: cannot prepare the demo folder " << folder.string() << ": " << ec.message() << "\n";
+  return !ec;
+}
+
 // A fresh demo folder: the sample config bundle packaged where the bundle manager looks.
 bool PrepareDemo(const ClientOptions& options, std::ostream& report) {
+  if (!ClearDemoFolder(options.paths.writable, report)) return false;
   std::error_code ec;
-  fs::remove_all(options.paths.writable, ec);
-  fs::create_directories(options.paths.writable, ec);
   fs::create_directories(options.paths.builtin, ec);
   fs::create_directories(options.paths.packaged / "res", ec);
   fs::copy_file(SAMPLE_CONFIG_BUNDLE, options.paths.packaged / "res" / "normalcfg.bundle",
                 fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::copy_file(SAMPLE_SOUND_BUNDLE, options.paths.packaged / "res" / "sound.bundle", fs::copy_options::overwrite_existing, ec);
   if (ec) report << "client: cannot prepare the demo folder: " << ec.message() << "\n";
   return !ec;
 }
@@ -73,6 +101,25 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::Engine::Reset();
   engine::InstallFrameServices();
   RegisterResourceTypes();
+  std::shared_ptr<engine::WavFileOutput> audioOut;
+  if (!options.audioOut.empty()) {
+    auto created = engine::WavFileOutput::Create(options.audioOut);
+    if (!created) {
+      report << "client: " << created.Error() << "\n";
+      return 1;
+    }
+    audioOut = *created;
+    engine::AudioMixer::Instance().AddOutput(audioOut);
+  }
+  std::shared_ptr<engine::AudioOutput> soundDevice;
+  if (options.soundDevice) {
+    auto started = StartSoundDevice();
+    if (!started) {
+      report << "client: " << started.Error() << "\n";
+      return 1;
+    }
+    soundDevice = *started;
+  }
 
   // The launch order of the framework's first half.
   AppConst::DebugMode = !options.release;
@@ -93,8 +140,20 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   host->LoadHotFixAssembly({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   // The host keeps the callback after this function returns; it must not point into this frame.
   auto completedAt = std::make_shared<int>(-1);
-  host->EnterHotGameAsync([completedAt] { *completedAt = static_cast<int>(engine::Time::frameCount()); });
-  for (int frame = 0; frame < options.frames; ++frame) engine::Engine::Step(FRAME_SECONDS);
+  host->EnterHotGameAsync([completedAt, host, demo = options.demo] {
+    *completedAt = static_cast<int>(engine::Time::frameCount());
+    // The sample script's sound scene, so the demo's mix has music and a click in it.
+    if (!demo) return;
+    auto started = host->appdomain->InvokeStatic("HotFix_Project.AudioDemo", "Start", {});
+    if (const auto* error = started.Error()) GameLogger::LogError("[GameLanch]audio demo failed: " + error->message);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < options.frames; ++frame) {
+    engine::Engine::Step(FRAME_SECONDS);
+    // A device plays in real time; frames run ahead of it would only be dropped.
+    if (soundDevice) std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * FRAME_SECONDS));
+  }
+  if (soundDevice) engine::AudioMixer::Instance().RemoveOutput(soundDevice);
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
 
@@ -108,6 +167,15 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     report << ", its Init completed at frame " << *completedAt << "\n";
   } else {
     report << ", its Init did not complete\n";
+  }
+  if (audioOut) {
+    engine::AudioMixer::Instance().RemoveOutput(audioOut);
+    const bool written = audioOut->Close();
+    char seconds[32];
+    const double length = static_cast<double>(audioOut->FramesWritten()) / engine::AudioMixer::SAMPLE_RATE;
+    auto end = std::to_chars(seconds, seconds + sizeof seconds, length, std::chars_format::fixed, 2).ptr;
+    report << "client: audio mix " << (written ? "written to " : "FAILED writing ") << options.audioOut.string() << " ("
+           << std::string_view(seconds, static_cast<size_t>(end - seconds)) << " s)\n";
   }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
   return configLoaded && *completedAt >= 0 ? 0 : 1;

@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
     std::cerr << "client: " << options.Error() << "\n";
     return 2;
   }
+  if (options->help) {
+    std::cout << ClientHelpText();
+    return 0;
+  }
   return RunHeadlessClient(*options, std::cout);
 }

@@ -78,20 +78,52 @@ class TemplateAsset : public Asset {
   ObjectTemplate m_template;
 };
 
-// RGBA8 pixels, row 0 at the top.
+enum class TextureFormat { RGBA32, RGB24 };
+
+// A rectangle of whole pixels.
+struct RectInt {
+  int x = 0, y = 0, width = 0, height = 0;
+  constexpr bool operator==(const RectInt&) const = default;
+};
+
+// RGBA8 pixels, row 0 at the top. A texture made at run time keeps four bytes a pixel in
+// either format; RGB24 keeps alpha at 255. Main thread only.
 class Texture2D : public Asset {
  public:
   Texture2D(std::string path, int width, int height, std::vector<uint8_t> rgba);
+  // A run-time texture, cleared to transparent black (RGBA32) or opaque black (RGB24).
+  // Throws std::invalid_argument unless both sides are positive and below 16384.
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
   [[nodiscard]] static Outcome<std::shared_ptr<Texture2D>> DecodeImage(std::string path, const std::vector<uint8_t>& bytes);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
+  TextureFormat format() const { return m_format; }
+  // Run-time textures keep only their base level; the flag is what the caller asked for.
+  bool mipChain() const { return m_mipChain; }
   const std::vector<uint8_t>& Pixels() const { return m_rgba; }
+  // For writers that fill many pixels at once (render targets, glyph atlases); call Apply after.
+  std::vector<uint8_t>& MutablePixels() { return m_rgba; }
   // Clamped to the edges.
   Color GetPixel(int x, int y) const;
+  // False (and nothing written) outside the texture. RGB24 ignores the alpha.
+  bool SetPixel(int x, int y, Color color);
+  // Row-major from the top-left of the block; a block not wholly inside fails naming it.
+  [[nodiscard]] Outcome<std::vector<Color>> GetPixels(RectInt block) const;
+  // Copies `source` (a block of an RGBA8 image `sourceWidth` x `sourceHeight`, row 0 at the
+  // top) to (destX, destY). A source block outside the image or a destination outside this
+  // texture fails naming the rectangle, with nothing copied.
+  [[nodiscard]] Status ReadPixels(const uint8_t* sourceRgba, int sourceWidth, int sourceHeight, RectInt source,
+                                  int destX, int destY);
+  // Marks the pixel writes done; renderers and caches compare the count to see changes.
+  void Apply() { ++m_applyCount; }
+  uint64_t ApplyCount() const { return m_applyCount; }
 
  private:
   int m_width, m_height;
+  TextureFormat m_format = TextureFormat::RGBA32;
+  bool m_mipChain = false;
+  uint64_t m_applyCount = 0;
   std::vector<uint8_t> m_rgba;
 };
 
@@ -145,7 +177,7 @@ class SpriteAtlas : public Asset {
   std::vector<SpriteInfo> m_sprites;
 };
 
-// A shader name with named float, colour and texture properties; the renderer reads them.
+// A shader name with named float, vector, colour and texture properties; the renderer reads them.
 class Material : public Asset {
  public:
   [[nodiscard]] static Outcome<std::shared_ptr<Material>> Parse(std::string path, const nlohmann::json& document);
@@ -158,6 +190,8 @@ class Material : public Asset {
   float GetFloat(std::string_view name) const;  // 0 when absent
   void SetFloat(std::string_view name, float value);
   Color GetColor(std::string_view name) const;  // white when absent
+  Vector4 GetVector(std::string_view name) const;  // zero when absent
+  void SetVector(std::string_view name, Vector4 value);
   void SetColor(std::string_view name, Color value);
   // Asset path of a texture property, empty when absent.
   std::string GetTexture(std::string_view name) const;
@@ -168,6 +202,7 @@ class Material : public Asset {
   int m_renderQueue = 3000;
   nlohmann::json m_floats = nlohmann::json::object();
   nlohmann::json m_colors = nlohmann::json::object();
+  nlohmann::json m_vectors = nlohmann::json::object();
   nlohmann::json m_textures = nlohmann::json::object();
 };
 

@@ -124,3 +124,58 @@ TEST(WavTest, SampleFormatsAndHostileSizes) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RuntimeTextureTest, PixelWritesAndBlockReadsAreChecked) {
+  Texture2D texture(4, 3, TextureFormat::RGB24, false);
+  EXPECT_EQ(texture.format(), TextureFormat::RGB24);
+  EXPECT_FALSE(texture.mipChain());
+  EXPECT_EQ(texture.GetPixel(0, 0), (Color{0, 0, 0, 1}));  // RGB24 starts opaque
+  EXPECT_TRUE(texture.SetPixel(3, 2, {1, 0.5f, 0, 0.25f}));
+  EXPECT_EQ(texture.Pixels()[(2 * 4 + 3) * 4 + 1], 128);
+  EXPECT_EQ(texture.GetPixel(3, 2).a, 1);  // no alpha in RGB24
+  for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, 3}, {0, -1}}) EXPECT_FALSE(texture.SetPixel(x, y, Color::White()));
+
+  auto block = texture.GetPixels({2, 1, 2, 2});
+  ASSERT_TRUE(block) << block.Error();
+  ASSERT_EQ(block->size(), 4u);
+  EXPECT_EQ((*block)[3].r, 1);
+  for (RectInt bad : {RectInt{3, 0, 2, 1}, RectInt{0, 0, -1, 1}, RectInt{0, 2147483647, 1, 1}, RectInt{-1, 0, 1, 1}}) {
+    auto failed = texture.GetPixels(bad);
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.Error().find("(" + std::to_string(bad.x) + ", "), std::string::npos) << failed.Error();
+  }
+
+  const uint64_t before = texture.ApplyCount();
+  texture.Apply();
+  EXPECT_EQ(texture.ApplyCount(), before + 1);
+  EXPECT_THROW(Texture2D(0, 4), std::invalid_argument);
+  EXPECT_THROW(Texture2D(4, 20000), std::invalid_argument);
+}
+
+TEST(RuntimeTextureTest, ReadPixelsCopiesABlockAndRefusesOneOutOfRange) {
+  std::vector<uint8_t> source(3 * 2 * 4);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i);
+  Texture2D rgba(4, 4), rgb(4, 4, TextureFormat::RGB24);
+  ASSERT_TRUE(rgba.ReadPixels(source.data(), 3, 2, {1, 0, 2, 2}, 2, 2));
+  EXPECT_EQ(rgba.Pixels()[(2 * 4 + 2) * 4], 4);   // source (1, 0)
+  EXPECT_EQ(rgba.Pixels()[(3 * 4 + 3) * 4 + 3], 23);  // source (2, 1) alpha
+  ASSERT_TRUE(rgb.ReadPixels(source.data(), 3, 2, {0, 0, 3, 2}, 0, 0));
+  EXPECT_EQ(rgb.Pixels()[3], 255);  // alpha dropped
+  EXPECT_FALSE(rgba.ReadPixels(source.data(), 3, 2, {2, 0, 2, 1}, 0, 0));  // past the source
+  EXPECT_FALSE(rgba.ReadPixels(source.data(), 3, 2, {0, 0, 2, 2}, 3, 0));  // past the texture
+}
+
+TEST(MaterialVectorTest, VectorsParseAndDefaultToZero) {
+  auto material = Material::Parse("m.mat", nlohmann::json::parse(R"({"shader": "UI/GuideMask", "vectors": {"_Center": [1, 2, 3, 4]}})"));
+  ASSERT_TRUE(material) << material.Error();
+  EXPECT_EQ((*material)->GetVector("_Center"), (Vector4{1, 2, 3, 4}));
+  EXPECT_TRUE((*material)->HasProperty("_Center"));
+  EXPECT_EQ((*material)->GetVector("_Other"), (Vector4{}));
+  EXPECT_FALSE(Material::Parse("m.mat", nlohmann::json::parse(R"({"shader": "s", "vectors": {"_Center": [1, 2]}})")));
+}
+
+}  // namespace
+}  // namespace engine

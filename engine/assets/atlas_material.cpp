@@ -71,7 +71,7 @@ Outcome<std::shared_ptr<Material>> Material::Parse(std::string path, const nlohm
     if (!queue->is_number_integer()) return Fail(path + ": \"renderQueue\" must be an integer");
     material->m_renderQueue = queue->get<int>();
   }
-  for (const char* key : {"floats", "colors", "textures"}) {
+  for (const char* key : {"floats", "colors", "vectors", "textures"}) {
     auto it = document.find(key);
     if (it == document.end()) continue;
     if (!it->is_object()) return Fail(path + ": \"" + key + "\" must be an object");
@@ -80,11 +80,15 @@ Outcome<std::shared_ptr<Material>> Material::Parse(std::string path, const nlohm
       if (std::string_view(key) == "floats") {
         if (!value.is_number()) return Fail(where + " must be a number");
         material->SetFloat(name, value.get<float>());
-      } else if (std::string_view(key) == "colors") {
-        if (!value.is_array() || value.size() != 4) return Fail(where + " must be [r, g, b, a]");
+      } else if (std::string_view(key) == "colors" || std::string_view(key) == "vectors") {
+        const bool color = std::string_view(key) == "colors";
+        const char* shape = color ? " must be [r, g, b, a]" : " must be [x, y, z, w]";
+        if (!value.is_array() || value.size() != 4) return Fail(where + shape);
         for (const auto& c : value)
-          if (!c.is_number()) return Fail(where + " must be [r, g, b, a]");
-        material->SetColor(name, {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()});
+          if (!c.is_number()) return Fail(where + shape);
+        const float v[4] = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()};
+        if (color) material->SetColor(name, {v[0], v[1], v[2], v[3]});
+        else material->SetVector(name, {v[0], v[1], v[2], v[3]});
       } else {
         if (!value.is_string()) return Fail(where + " must be a texture path");
         material->SetTexture(name, value.get<std::string>());
@@ -96,7 +100,7 @@ Outcome<std::shared_ptr<Material>> Material::Parse(std::string path, const nlohm
 
 bool Material::HasProperty(std::string_view name) const {
   std::string key(name);
-  return m_floats.contains(key) || m_colors.contains(key) || m_textures.contains(key);
+  return m_floats.contains(key) || m_colors.contains(key) || m_vectors.contains(key) || m_textures.contains(key);
 }
 
 float Material::GetFloat(std::string_view name) const {
@@ -114,6 +118,16 @@ Color Material::GetColor(std::string_view name) const {
 
 void Material::SetColor(std::string_view name, Color value) {
   m_colors[std::string(name)] = {value.r, value.g, value.b, value.a};
+}
+
+Vector4 Material::GetVector(std::string_view name) const {
+  auto it = m_vectors.find(std::string(name));
+  if (it == m_vectors.end()) return {};
+  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+}
+
+void Material::SetVector(std::string_view name, Vector4 value) {
+  m_vectors[std::string(name)] = {value.x, value.y, value.z, value.w};
 }
 
 std::string Material::GetTexture(std::string_view name) const {

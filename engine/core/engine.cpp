@@ -41,6 +41,10 @@ Engine::CallbackId Engine::AddFrameCallback(FramePhase phase, std::function<void
 }
 bool Engine::RemoveFrameCallback(CallbackId id) { return W().RemoveCallback(id); }
 bool Engine::HasFrameCallback(CallbackId id) { return W().HasCallback(id); }
+Engine::CallbackId Engine::AddApplicationCallback(std::function<void(ApplicationEvent)> callback) {
+  return W().AddApplicationCallback(std::move(callback));
+}
+bool Engine::RemoveApplicationCallback(CallbackId id) { return W().RemoveApplicationCallback(id); }
 void Engine::SetApplicationFocus(bool hasFocus) { W().SendFocus(hasFocus); }
 void Engine::SetApplicationPause(bool paused) { W().SendPause(paused); }
 bool Engine::HasFocus() { return W().HasFocus(); }

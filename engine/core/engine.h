@@ -40,6 +40,8 @@ inline constexpr int FRAME_PHASE_COUNT = 10;
 
 const char* FramePhaseName(FramePhase phase);
 
+enum class ApplicationEvent : uint8_t { FocusGained, FocusLost, Paused, Resumed, Quitting };
+
 class Engine {
  public:
   using CallbackId = uint64_t;
@@ -59,6 +61,11 @@ class Engine {
   // True while the callback is installed (a reset removes every callback).
   static bool HasFrameCallback(CallbackId id);
 
+  // For engine services: `callback` runs for every application event, after the behaviours'
+  // hooks have run (so it sees what they wrote), until removed. Never returns 0.
+  static CallbackId AddApplicationCallback(std::function<void(ApplicationEvent)> callback);
+  static bool RemoveApplicationCallback(CallbackId id);
+
   // Application events, sent to every live behaviour that is active and enabled.
   static void SetApplicationFocus(bool hasFocus);
   static void SetApplicationPause(bool paused);
@@ -70,7 +77,7 @@ class Engine {
   static bool IsQuitting();
 
   // Back to a clean world: destroys every object (with OnDisable/OnDestroy), stops every
-  // routine, removes frame callbacks and scene builders, resets time and application state.
+  // routine, removes frame and application callbacks and scene builders, resets time and application state.
   // Makes the calling thread the main thread. Tests call it before each case.
   static void Reset();
 };

@@ -156,11 +156,35 @@ void World::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& visit) {
     if (Behaviour* b = ref.Get(); b && !b->m_destroyPending) visit(*b);
 }
 
+Engine::CallbackId World::AddApplicationCallback(std::function<void(ApplicationEvent)> callback) {
+  if (!callback) throw std::invalid_argument("AddApplicationCallback: empty callback");
+  const Engine::CallbackId id = m_nextCallbackId++;
+  m_applicationCallbacks.emplace_back(id, std::move(callback));
+  return id;
+}
+
+bool World::RemoveApplicationCallback(Engine::CallbackId id) {
+  return std::erase_if(m_applicationCallbacks, [&](const auto& entry) { return entry.first == id; }) > 0;
+}
+
+void World::NotifyApplication(ApplicationEvent event) {
+  // A copy: a callback may remove itself or add another.
+  const auto callbacks = m_applicationCallbacks;
+  for (const auto& [id, callback] : callbacks) {
+    try {
+      callback(event);
+    } catch (...) {
+      ReportException(std::current_exception(), "application event callback");
+    }
+  }
+}
+
 void World::SendFocus(bool hasFocus) {
   m_hasFocus = hasFocus;
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationFocus", [&] { b.OnApplicationFocus(hasFocus); });
   });
+  NotifyApplication(hasFocus ? ApplicationEvent::FocusGained : ApplicationEvent::FocusLost);
 }
 
 void World::SendPause(bool paused) {
@@ -168,12 +192,14 @@ void World::SendPause(bool paused) {
   ForEachLiveBehaviour([&](Behaviour& b) {
     if (b.m_enabledState) CallHook(b, "OnApplicationPause", [&] { b.OnApplicationPause(paused); });
   });
+  NotifyApplication(paused ? ApplicationEvent::Paused : ApplicationEvent::Resumed);
 }
 
 void World::Quit() {
   if (m_quitting) return;
   m_quitting = true;
   ForEachLiveBehaviour([&](Behaviour& b) { CallHook(b, "OnApplicationQuit", [&] { b.OnApplicationQuit(); }); });
+  NotifyApplication(ApplicationEvent::Quitting);
 }
 
 void World::Reset() {
@@ -195,6 +221,7 @@ void World::Reset() {
   }
   for (auto& list : m_callbacks) list.clear();
   m_callbacksRemoved = false;
+  m_applicationCallbacks.clear();
   m_sceneBuilders.clear();
   m_activeScene.m_name = "Main";
   m_activeScene.m_handle = m_nextSceneHandle++;

@@ -69,6 +69,8 @@ class World {
   Engine::CallbackId AddCallback(FramePhase phase, std::function<void()> callback);
   bool RemoveCallback(Engine::CallbackId id);
   bool HasCallback(Engine::CallbackId id) const;
+  Engine::CallbackId AddApplicationCallback(std::function<void(ApplicationEvent)> callback);
+  bool RemoveApplicationCallback(Engine::CallbackId id);
   void SendFocus(bool hasFocus);
   void SendPause(bool paused);
   void Quit();
@@ -136,6 +138,7 @@ class World {
   void ProcessDestroys();
   void CompactLists();
   void ForEachLiveBehaviour(const std::function<void(Behaviour&)>& visit);
+  void NotifyApplication(ApplicationEvent event);
   template <void (Behaviour::*Hook)()>
   void Dispatch(DispatchPhase phase, const char* name);
 
@@ -159,6 +162,7 @@ class World {
   std::vector<std::unique_ptr<Callback>> m_callbacks[FRAME_PHASE_COUNT];
   Engine::CallbackId m_nextCallbackId = 1;
   bool m_callbacksRemoved = false;
+  std::vector<std::pair<Engine::CallbackId, std::function<void(ApplicationEvent)>>> m_applicationCallbacks;
 
   TimeState m_time;
   RoutineRunner m_routines;

@@ -1,4 +1,5 @@
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/atomic_file_calls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,11 @@
 #include <cstring>
 
 namespace engine {
+
+AtomicFileCalls& CurrentAtomicFileCalls() {
+  static AtomicFileCalls s_calls{&::write, &::fsync, &::close, &std::rename};
+  return s_calls;
+}
 
 std::string TempPathBeside(const std::filesystem::path& target) {
   static std::atomic<unsigned> s_counter{0};
@@ -37,7 +43,7 @@ AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_fd >= 0) CurrentAtomicFileCalls().close(m_fd);
   m_fd = -1;
   if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
   m_tempPath.clear();
@@ -46,7 +52,7 @@ void AtomicFileWriter::Discard() {
 Status AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
   if (m_fd < 0) return Fail("cannot write " + m_target.string() + ": already finished");
   while (!bytes.empty()) {
-    ssize_t put = ::write(m_fd, bytes.data(), bytes.size());
+    ssize_t put = CurrentAtomicFileCalls().write(m_fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) {
       std::string reason = std::strerror(errno);
@@ -60,14 +66,20 @@ Status AtomicFileWriter::Write(std::span<const uint8_t> bytes) {
 
 Status AtomicFileWriter::Commit() {
   if (m_fd < 0) return Fail("cannot write " + m_target.string() + ": already finished");
-  bool flushed = m_durability == Durability::RenameOnly || ::fsync(m_fd) == 0;
-  int closed = flushed ? ::close(m_fd) : -1;
-  if (!flushed || closed != 0 || std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+  const AtomicFileCalls& calls = CurrentAtomicFileCalls();
+  bool flushed = m_durability == Durability::RenameOnly || calls.fsync(m_fd) == 0;
+  int closed = -1;
+  if (flushed) {
+    closed = calls.close(m_fd);
+    // The descriptor is gone even when close reports an error; closing it again could close
+    // a file another thread has just opened under the same number.
+    m_fd = -1;
+  }
+  if (!flushed || closed != 0 || calls.rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
     std::string reason = std::strerror(errno);
     Discard();
     return Fail("cannot replace " + m_target.string() + ": " + reason);
   }
-  m_fd = -1;
   m_tempPath.clear();
   if (m_durability == Durability::Flushed) {
     // The rename lives in the folder; flush it too so the new name survives a power cut.

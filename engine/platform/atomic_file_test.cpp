@@ -1,12 +1,17 @@
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/atomic_file_calls.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -85,6 +90,53 @@ TEST_F(AtomicFileTest, ErrorsNameThePathAndTheReason) {
   auto read = ReadWholeFile(missing);
   EXPECT_FALSE(read.Ok());
   EXPECT_THAT(read.Error(), ::testing::HasSubstr(missing.string()));
+}
+
+// Each system call of a write fails in turn, as a full disk, a lost NFS server or a folder
+// turned read-only would make it: the target stays, the temporary goes, and the descriptor is
+// closed exactly once (a second close could hit a file another thread has just opened).
+enum class FailingCall { Write, Fsync, Close, Rename };
+
+struct FakeCalls {
+  static inline FailingCall failing;
+  static inline std::vector<int> closed;
+  static ssize_t Write(int fd, const void* data, size_t size) {
+    if (failing == FailingCall::Write) return errno = EIO, -1;
+    return ::write(fd, data, size);
+  }
+  static int Fsync(int fd) { return failing == FailingCall::Fsync ? (errno = EIO, -1) : ::fsync(fd); }
+  static int Close(int fd) {
+    closed.push_back(fd);
+    int result = ::close(fd);  // close releases the number even when it reports an error
+    return failing == FailingCall::Close ? (errno = EIO, -1) : result;
+  }
+  static int Rename(const char* from, const char* to) {
+    return failing == FailingCall::Rename ? (errno = EIO, -1) : std::rename(from, to);
+  }
+};
+
+TEST_F(AtomicFileTest, EachFailingCallKeepsTheTargetAndClosesOnce) {
+  const std::pair<FailingCall, const char*> cases[] = {
+      {FailingCall::Write, "write"}, {FailingCall::Fsync, "fsync"},
+      {FailingCall::Close, "close"}, {FailingCall::Rename, "rename"}};
+  fs::path file = m_dir / "profile.json";
+  ASSERT_TRUE(WriteFileAtomic(file, std::string_view("old contents")).Ok());
+  AtomicFileCalls saved = CurrentAtomicFileCalls();
+  for (auto [failing, name] : cases) {
+    SCOPED_TRACE(name);
+    FakeCalls::failing = failing;
+    FakeCalls::closed.clear();
+    CurrentAtomicFileCalls() = {&FakeCalls::Write, &FakeCalls::Fsync, &FakeCalls::Close, &FakeCalls::Rename};
+    Status result = WriteFileAtomic(file, std::string_view("new contents"));
+    CurrentAtomicFileCalls() = saved;
+
+    EXPECT_FALSE(result.Ok());
+    EXPECT_THAT(result.Error(), ::testing::HasSubstr(file.string()));
+    EXPECT_THAT(result.Error(), ::testing::HasSubstr(std::strerror(EIO)));
+    EXPECT_EQ(ReadWholeFile(file).Value(), "old contents");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(FakeCalls::closed.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -72,16 +72,19 @@ std::optional<std::string> ProcessEnv(std::string_view name) {
   return std::string(value);
 }
 
+std::optional<std::filesystem::path> UserDataFolder(const EnvLookup& env) {
+  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return std::filesystem::path(*xdg) / PRODUCT_FOLDER;
+  if (auto home = HomeFolder(env)) return std::filesystem::path(*home) / ".local" / "share" / PRODUCT_FOLDER;
+  return std::nullopt;
+}
+
 DataPathsResult ResolveDataPaths(std::span<const std::string_view> args, const EnvLookup& env) {
   DataPathsResult result;
   std::optional<std::filesystem::path> userData;
+  bool userDataLooked = false;
   auto UserData = [&]() -> const std::optional<std::filesystem::path>& {
-    if (userData) return userData;
-    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-      userData = std::filesystem::path(*xdg) / PRODUCT_FOLDER;
-    } else if (auto home = HomeFolder(env)) {
-      userData = std::filesystem::path(*home) / ".local" / "share" / PRODUCT_FOLDER;
-    }
+    if (!userDataLooked) userData = UserDataFolder(env);
+    userDataLooked = true;
     return userData;
   };
 

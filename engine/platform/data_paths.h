@@ -43,6 +43,9 @@ struct [[nodiscard]] DataPathsResult {
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 std::optional<std::string> ProcessEnv(std::string_view name);
 
+// $XDG_DATA_HOME/ondrel, else ~/.local/share/ondrel; nullopt when neither can be found.
+std::optional<std::filesystem::path> UserDataFolder(const EnvLookup& env = ProcessEnv);
+
 // args are the command-line arguments after the program name; flags other than the three
 // above are left for other parsers. An empty value is an error.
 DataPathsResult ResolveDataPaths(std::span<const std::string_view> args, const EnvLookup& env = ProcessEnv);

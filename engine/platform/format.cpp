@@ -6,101 +6,23 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/custom_number_format.h"
+#include "engine/platform/decimal_digits.h"
+
 namespace engine {
 namespace {
+
+using decimal::Decimal;
+using decimal::Exact;
+using decimal::FromUnsigned;
+using decimal::RoundTo;
+using decimal::Shortest;
 
 constexpr int MAX_PRECISION = 99;
 constexpr int MAX_WIDTH = 1'000'000;  // per index and alignment, so a typo cannot allocate gigabytes
 // Shortest round-trip text switches to exponent notation beyond this many integer digits.
 constexpr int DOUBLE_GENERAL_DIGITS = 15;
 constexpr int SINGLE_GENERAL_DIGITS = 7;
-
-// A finite number as decimal digits: |value| = 0.d1d2d3... x 10^exponent. No leading zeros;
-// zero has no digits.
-struct Decimal {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
-
-Decimal FromUnsigned(uint64_t magnitude, bool negative) {
-  Decimal d;
-  d.negative = negative;
-  if (magnitude == 0) return d;
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
-  d.digits.assign(buf, end);
-  d.exponent = static_cast<int>(d.digits.size());
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-  return d;
-}
-
-// Parses to_chars scientific output "d.ddde+XX".
-Decimal FromScientific(std::string_view text, bool negative) {
-  Decimal d;
-  d.negative = negative;
-  size_t e = text.find('e');
-  for (size_t i = 0; i < e; ++i)
-    if (text[i] != '.') d.digits.push_back(text[i]);
-  int exp10 = 0;
-  std::string_view expText = text.substr(e + 1);
-  if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
-  std::from_chars(expText.data(), expText.data() + expText.size(), exp10);
-  size_t first = d.digits.find_first_not_of('0');
-  if (first == std::string::npos) return Decimal{negative, {}, 0};
-  d.digits.erase(0, first);
-  d.exponent = exp10 + 1 - static_cast<int>(first);
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-  return d;
-}
-
-// The shortest digits that read back as the same float or double.
-Decimal Shortest(double value, bool single) {
-  char buf[64];
-  double magnitude = std::fabs(value);
-  auto res = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(magnitude), std::chars_format::scientific)
-                    : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-  return FromScientific(std::string_view(buf, res.ptr - buf), std::signbit(value));
-}
-
-// At least `significant` correct digits, plus enough more that a digit string ending in "5"
-// at the rounding position is an exact tie and not an artefact of to_chars' own rounding.
-Decimal Exact(double value, int significant) {
-  int exp2 = 0;
-  std::frexp(value, &exp2);
-  // A double is M * 2^(exp2 - 53); its distance to any decimal tie needs about this many
-  // digits beyond the rounding position to show.
-  int margin = 2 + static_cast<int>(std::ceil(std::max(0, 54 - exp2) * 0.30103)) + 20;
-  int precision = std::clamp(significant + margin, 1, 1100);
-  static thread_local std::string buf(1200, '\0');
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::scientific,
-                           precision - 1);
-  return FromScientific(std::string_view(buf.data(), res.ptr - buf.data()), std::signbit(value));
-}
-
-// Keeps `count` significant digits, rounding half away from zero on the digits we have.
-void RoundTo(Decimal& d, int count) {
-  if (count < 0) d.digits.clear();
-  if (d.digits.empty()) {
-    d.exponent = 0;
-    return;
-  }
-  if (static_cast<size_t>(count) >= d.digits.size()) return;
-  bool up = d.digits[static_cast<size_t>(count)] >= '5';
-  d.digits.resize(static_cast<size_t>(count));
-  if (up) {
-    int i = count - 1;
-    while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') d.digits[static_cast<size_t>(i--)] = '0';
-    if (i < 0) {
-      d.digits.insert(d.digits.begin(), '1');
-      d.exponent += 1;
-    } else {
-      d.digits[static_cast<size_t>(i)] += 1;
-    }
-  }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-  if (d.digits.empty()) d.exponent = 0;
-}
 
 char DigitAt(const Decimal& d, int index) {
   return index >= 0 && static_cast<size_t>(index) < d.digits.size() ? d.digits[static_cast<size_t>(index)] : '0';
@@ -220,6 +142,8 @@ class Formatter {
   }
 
   std::string Value(const FormatArg& arg, std::string_view specText, size_t specPos) {
+    if (decimal::IsCustomPattern(specText))
+      return std::visit([&](const auto& v) { return Custom(arg, v, specText); }, arg.m_value);
     Spec spec = ParseSpec(arg, specText, specPos);
     return std::visit([&](const auto& v) { return Render(arg, v, spec, specPos); }, arg.m_value);
   }
@@ -297,10 +221,7 @@ class Formatter {
     Spec spec;
     if (text.empty() || std::holds_alternative<std::string>(arg.m_value) || std::holds_alternative<bool>(arg.m_value))
       return spec;
-    char letter = text[0];
-    if (!std::isalpha(static_cast<unsigned char>(letter)))
-      Fail(pos, "unsupported format specifier \"" + std::string(text) + "\"");
-    spec.letter = letter;
+    spec.letter = text[0];  // a letter and digits: anything else is a custom pattern
     std::string_view digits = text.substr(1);
     if (!digits.empty()) {
       int precision = -1;
@@ -310,6 +231,25 @@ class Formatter {
       spec.precision = precision;
     }
     return spec;
+  }
+
+  // Custom patterns ("0.00", "#,##0"): strings and bools ignore them, like every specifier.
+  std::string Custom(const FormatArg&, const std::string& v, std::string_view) const { return v; }
+  std::string Custom(const FormatArg&, bool v, std::string_view) const { return v ? "True" : "False"; }
+  std::string Custom(const FormatArg&, int64_t v, std::string_view pattern) const {
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    return decimal::FormatCustom(FromUnsigned(magnitude, v < 0), pattern);
+  }
+  std::string Custom(const FormatArg&, uint64_t v, std::string_view pattern) const {
+    return decimal::FormatCustom(FromUnsigned(v, false), pattern);
+  }
+  std::string Custom(const FormatArg& arg, double v, std::string_view pattern) const {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+    int significant = arg.m_single ? decimal::SINGLE_CUSTOM_DIGITS : decimal::DOUBLE_CUSTOM_DIGITS;
+    Decimal digits = Exact(v, significant);
+    RoundTo(digits, significant);
+    return decimal::FormatCustom(std::move(digits), pattern);
   }
 
   std::string Render(const FormatArg&, const std::string& v, const Spec&, size_t) const { return v; }

@@ -7,7 +7,9 @@
 // X/x (integers: hex, negative values as two's complement of their own width), F (fixed),
 // N (fixed with groups), E/e (scientific, three exponent digits), G/g (general), P (percent,
 // "12.50 %"), R (round trip). With no specifier a float prints its shortest round-trip text.
-// Strings and bools ignore the specifier, as C# does for types without one.
+// Any other specifier is a custom pattern ("0.00", "#,##0", "00", "0.#", "0%", sections with
+// ';'), read as .NET reads it (custom_number_format.h). Strings and bools ignore the
+// specifier, as C# does for types without one.
 
 #include <cstdint>
 #include <span>

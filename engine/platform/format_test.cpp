@@ -101,6 +101,84 @@ TEST(Format, Table) {
   }
 }
 
+// Custom patterns as translators write them, read the way .NET reads them: a double is cut to
+// 15 significant digits (a float to 7) and then rounded half away from zero.
+TEST(Format, CustomPatterns) {
+  const Case cases[] = {
+      {"{0:0.00}", {3.14159}, "3.14"},
+      {"{0:0.00}", {7}, "7.00"},
+      {"{0:0.00}", {-1.5}, "-1.50"},
+      {"{0:0.00}", {2.675}, "2.68"},  // "F2" gives 2.67 from the exact binary value
+      {"{0:0.00}", {1.005}, "1.01"},
+      {"{0:0.00}", {2.675f}, "2.68"},
+      {"{0:0.0000}", {0.1f}, "0.1000"},
+      {"{0:0.00}", {-0.001}, "0.00"},  // rounds to zero: no minus sign
+      {"{0:#,##0}", {1234567}, "1,234,567"},
+      {"{0:#,##0}", {0}, "0"},
+      {"{0:#,##0}", {-1234.5}, "-1,235"},
+      {"{0:#,##0}", {999.5}, "1,000"},
+      {"{0:#,##0}", {std::numeric_limits<int64_t>::min()}, "-9,223,372,036,854,775,808"},
+      {"{0:#,##0.00}", {1234.5}, "1,234.50"},
+      {"{0:00}", {5}, "05"},
+      {"{0:00}", {-3}, "-03"},
+      {"{0:00}", {123}, "123"},
+      {"{0:00}", {34.5}, "35"},
+      {"{0:0}", {std::numeric_limits<uint64_t>::max()}, "18446744073709551615"},
+      {"{0:0.#}", {1.0}, "1"},
+      {"{0:0.#}", {0.25}, "0.3"},
+      {"{0:0.#}", {1.05}, "1.1"},
+      {"{0:0.#}", {0}, "0"},
+      {"{0:0%}", {0.5}, "50%"},
+      {"{0:0%}", {0.125}, "13%"},
+      {"{0:0%}", {1}, "100%"},
+      {"{0:0.0%}", {0.1234}, "12.3%"},
+      {"{0:%#0.00}", {0.3697}, "%36.97"},
+      {"{0:##.0 %}", {0.3697}, "37.0 %"},
+      {"{0:#0.00\xE2\x80\xB0}", {0.03697}, "36.97\xE2\x80\xB0"},
+      // placeholders that show nothing, a point with no integer placeholder
+      {"{0:#.##}", {0}, ""},
+      {"{0:#.##}", {0.5}, ".5"},
+      {"{0:.00}", {1.5}, "1.50"},
+      // grouping and scaling commas
+      {"{0:#,#}", {1000}, "1,000"},
+      {"{0:##,#}", {2147483647}, "2,147,483,647"},
+      {"{0:#,#,,}", {2147483647}, "2,147"},
+      {"{0:0,,}", {100000000}, "100"},
+      {"{0:#,0,,}", {1000000000}, "1,000"},
+      // exponents; an E without a zero after it is a letter
+      {"{0:#0.0e0}", {987654}, "98.8e4"},
+      {"{0:0.0##e+00}", {1503.92311}, "1.504e+03"},
+      {"{0:0.0e+00}", {1.8901385e-16}, "1.9e-16"},
+      {"{0:0.0E0}", {0.00012}, "1.2E-4"},
+      {"{0:0.00E+00}", {0.0}, "0.00E+00"},
+      {"{0:0E}", {5}, "5E"},
+      // literals: quotes, escapes, any other text
+      {"{0:\\###00\\#}", {987654}, "#987654#"},
+      {"{0:# 'degrees'}", {68}, "68 degrees"},
+      {"{0:#' degrees'}", {68}, "68 degrees"},
+      {"{0:0';'0}", {12}, "1;2"},
+      {"{0:0.0万}", {12.34}, "12.3万"},
+      {"{0:Fx}", {1.5}, "Fx"},
+      // sections: positive; negative; zero (a negative that rounds to zero uses the first)
+      {"{0:#0.0#;(#0.0#);-\\0-}", {12.345}, "12.35"},
+      {"{0:#0.0#;(#0.0#);-\\0-}", {0}, "-0-"},
+      {"{0:#0.0#;(#0.0#);-\\0-}", {-12.345}, "(12.35)"},
+      {"{0:#0.0#;(#0.0#)}", {0}, "0.0"},
+      {"{0:#0.0#;(#0.0#)}", {-12.345}, "(12.35)"},
+      {"{0:0;(0)}", {-0.4}, "0"},
+      {"{0:0;;zero}", {-2}, "-2"},
+      // other kinds ignore the pattern; non-finite values keep their names; alignment applies
+      {"{0:0.00}", {"text"}, "text"},
+      {"{0:0.00}", {true}, "True"},
+      {"{0:0.00}", {std::nan("")}, "NaN"},
+      {"{0:#,##0}", {-std::numeric_limits<double>::infinity()}, "-Infinity"},
+      {"[{0,6:0.0}]", {3.14159}, "[   3.1]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatWith(c.format, c.args), c.expected) << "format: " << c.format;
+  }
+}
+
 struct ErrorCase {
   const char* format;
   size_t position;
@@ -125,9 +203,8 @@ TEST(Format, MalformedFormatNamesThePosition) {
       {"{0 x}", 3, "unexpected 'x'"},
       {"{0:{}", 3, "'{' inside"},
       {"{0:Q}", 3, "unsupported format specifier \"Q\""},
-      {"{0:0.00}", 3, "unsupported format specifier"},
       {"{0:F100}", 3, "bad precision"},
-      {"{0:Fx}", 3, "bad precision"},
+      {"{0:F999}", 3, "bad precision"},
       {"{1:X2}", 3, "needs an integer argument"},
       {"{1:D}", 3, "needs an integer argument"},
       {"{0:R}", 3, "needs a floating-point argument"},

@@ -48,18 +48,26 @@ struct ExtractRun {
   const ZipExtractProgressCallback& progress;
   ZipExtractProgress state;
   ZipExtractStats stats;
-  std::string lastCheckedParent;
+  std::string lastCheckedFolder;
 
-  // A folder inside the root that is a symlink (left by something else) would carry the
-  // write out of the root; the resolved parent must still be inside it.
-  Status CheckParent(const fs::path& parent, const ZipEntry& entry) {
-    if (parent == root || parent.string() == lastCheckedParent) return {};
+  // A folder inside the root that is a link (left by something else) would carry the write
+  // out of the root. The deepest part of the path that already exists is resolved before any
+  // folder is made, so nothing is created through such a link either; what we create below
+  // it are plain folders.
+  Status MakeFolder(const fs::path& folder, const ZipEntry& entry) {
+    if (folder == root || folder.string() == lastCheckedFolder) return {};
     std::error_code ec;
-    fs::path real = fs::canonical(parent, ec);
-    if (ec) return Fail("cannot resolve " + parent.string() + ": " + ec.message());
-    if (real != root && !IsUnder(real.string(), root.string()))
-      return Fail("zip entry " + Quoted(entry.name) + " would be written through a link out of " + root.string());
-    lastCheckedParent = parent.string();
+    fs::path existing = folder;
+    while (existing != root && existing.has_relative_path() && !fs::exists(fs::symlink_status(existing, ec))) existing = existing.parent_path();
+    if (existing != root) {
+      fs::path real = fs::canonical(existing, ec);
+      if (ec) return Fail("cannot resolve " + existing.string() + ": " + ec.message());
+      if (real != root && !IsUnder(real.string(), root.string()))
+        return Fail("zip entry " + Quoted(entry.name) + " would be written through a link out of " + root.string());
+    }
+    fs::create_directories(folder, ec);
+    if (ec) return Fail("cannot create folder " + folder.string() + ": " + ec.message());
+    lastCheckedFolder = folder.string();
     return {};
   }
 
@@ -67,18 +75,12 @@ struct ExtractRun {
     const ZipEntry& entry = reader.Entries()[index];
     auto target = TargetUnderRoot(root, entry);
     if (!target) return Fail(target.Error());
-    std::error_code ec;
     if (entry.isDirectory) {
-      fs::create_directories(*target, ec);
-      if (ec) return Fail("cannot create folder " + target->string() + ": " + ec.message());
-      if (Status checked = CheckParent(*target, entry); !checked) return checked;
+      if (Status made = MakeFolder(*target, entry); !made) return made;
       ++stats.directories;
       return Finished();
     }
-    fs::path parent = target->parent_path();
-    fs::create_directories(parent, ec);
-    if (ec) return Fail("cannot create folder " + parent.string() + ": " + ec.message());
-    if (Status checked = CheckParent(parent, entry); !checked) return checked;
+    if (Status made = MakeFolder(target->parent_path(), entry); !made) return made;
 
     // A pack holds thousands of files: one fsync each would cost more than the unpacking; the
     // caller syncs once before it records the new resource version.
@@ -145,9 +147,10 @@ Outcome<fs::path> ZipEntryTarget(const fs::path& folder, const ZipEntry& entry) 
 }
 
 Status ExtractZipEntry(const ZipReader& reader, size_t index, const fs::path& folder,
-                       const ZipExtractProgressCallback& progress) {
+                       const ZipExtractProgressCallback& progress, const ZipLimits& limits) {
   if (index >= reader.Entries().size())
     return Fail(reader.Label() + ": no entry " + std::to_string(index));
+  if (Status fits = CheckZipEntryLimits(reader.Entries()[index], reader.Label(), limits); !fits) return fits;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return Fail("cannot create extraction folder " + folder.string() + ": " + ec.message());
@@ -162,7 +165,7 @@ Status ExtractZipEntry(const ZipReader& reader, size_t index, const fs::path& fo
 }
 
 Outcome<ZipExtractStats> ExtractZip(const ZipReader& reader, const fs::path& folder,
-                                    const ZipExtractProgressCallback& progress) {
+                                    const ZipExtractProgressCallback& progress, const ZipLimits& limits) {
   std::error_code ec;
   auto root = RootOf(folder);
   if (!root) return Fail(root.Error());
@@ -170,8 +173,12 @@ Outcome<ZipExtractStats> ExtractZip(const ZipReader& reader, const fs::path& fol
   run.state.entriesTotal = reader.Entries().size();
   for (const ZipEntry& entry : reader.Entries()) {
     if (auto target = TargetUnderRoot(*root, entry); !target) return Fail(reader.Label() + ": " + target.Error());
+    if (Status fits = CheckZipEntryLimits(entry, reader.Label(), limits); !fits) return Fail(fits.Error());
     run.state.bytesTotal += entry.size;
   }
+  if (run.state.bytesTotal > limits.maxTotalBytes)
+    return Fail(reader.Label() + " inflates to " + std::to_string(run.state.bytesTotal) +
+                " bytes in all, more than the limit of " + std::to_string(limits.maxTotalBytes) + " bytes");
   fs::create_directories(*root, ec);
   if (ec) return Fail("cannot create extraction folder " + root->string() + ": " + ec.message());
   for (size_t i = 0; i < reader.Entries().size(); ++i)

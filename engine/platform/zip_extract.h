@@ -42,12 +42,15 @@ struct ZipExtractStats {
 
 // Extracts one entry (creating folders as needed, overwriting silently). A file is written to
 // a temporary name beside its target and renamed over it only once complete.
+// The entry must fit the per-entry limits.
 Status ExtractZipEntry(const ZipReader& reader, size_t index, const std::filesystem::path& folder,
-                       const ZipExtractProgressCallback& progress = {});
+                       const ZipExtractProgressCallback& progress = {}, const ZipLimits& limits = {});
 
-// Checks every entry first, so an archive with one escaping entry writes nothing at all;
-// then extracts all entries in archive order.
+// Checks every entry first, so an archive with one escaping entry, one entry over the limits
+// or a total over limits.maxTotalBytes writes nothing at all; then extracts all entries in
+// archive order.
 [[nodiscard]] Outcome<ZipExtractStats> ExtractZip(const ZipReader& reader, const std::filesystem::path& folder,
-                                                  const ZipExtractProgressCallback& progress = {});
+                                                  const ZipExtractProgressCallback& progress = {},
+                                                  const ZipLimits& limits = {});
 
 }  // namespace engine

@@ -150,10 +150,24 @@ Status ZipReader::Stream(size_t index, const Sink& sink) const {
   return result;
 }
 
+Status CheckZipEntryLimits(const ZipEntry& entry, const std::string& archiveLabel, const ZipLimits& limits) {
+  auto describe = [&] { return "entry \"" + entry.name + "\" of " + archiveLabel; };
+  if (entry.size > limits.maxEntryBytes)
+    return Fail(describe() + " inflates to " + std::to_string(entry.size) + " bytes, more than the limit of " +
+                std::to_string(limits.maxEntryBytes) + " bytes per entry");
+  if (entry.size > limits.ratioFloorBytes && entry.size / std::max<uint64_t>(limits.maxRatio, 1) > entry.compressedSize)
+    return Fail(describe() + " inflates " + std::to_string(entry.compressedSize) + " bytes to " +
+                std::to_string(entry.size) + ", more than the limit of " + std::to_string(limits.maxRatio) +
+                " : 1 (a zip bomb?)");
+  return {};
+}
+
 Outcome<std::vector<uint8_t>> ZipReader::ReadAt(size_t index, uint64_t maxSize) const {
-  if (index < m_impl->entries.size() && m_impl->entries[index].size > maxSize)
-    return Fail(m_impl->Describe(index) + " is " + std::to_string(m_impl->entries[index].size) +
-                " bytes, more than the limit of " + std::to_string(maxSize));
+  if (index < m_impl->entries.size()) {
+    ZipLimits limits;
+    limits.maxEntryBytes = maxSize;
+    if (Status fits = CheckZipEntryLimits(m_impl->entries[index], m_impl->label, limits); !fits) return Fail(fits.Error());
+  }
   std::vector<uint8_t> bytes;
   if (index < m_impl->entries.size()) bytes.reserve(static_cast<size_t>(m_impl->entries[index].size));
   Status read = Stream(index, [&](std::span<const uint8_t> piece) -> Status {

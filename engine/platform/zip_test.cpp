@@ -148,19 +148,75 @@ TEST_F(ZipTest, EscapingEntriesAreRejectedAndNothingIsWritten) {
 }
 
 TEST_F(ZipTest, LinkLeftInsideTheFolderCannotCarryWritesToASiblingWithTheSamePrefix) {
-  // "out2" shares the text prefix "out": only a check against "out/" keeps it out.
+  // "out2" shares the text prefix "out": only a check against "out/" keeps it out. Deeper
+  // entries must not create their folders through the link before being refused.
+  const char* entries[] = {"link/x", "link/deep/er/x", "link/made/", "inner/../link/new/x"};
   const fs::path out = m_dir / "out";
   fs::create_directories(out);
   fs::create_directories(m_dir / "out2");
   fs::create_directory_symlink(m_dir / "out2", out / "link");
-  fs::path zip = MakeZip("a.zip", {{"link/x", "evil"}});
-  auto reader = ZipReader::OpenFile(zip);
-  ASSERT_TRUE(reader);
-  auto extracted = ExtractZip(*reader, out);
-  ASSERT_FALSE(extracted);
-  EXPECT_THAT(extracted.Error(), HasSubstr("\"link/x\""));
-  EXPECT_THAT(extracted.Error(), HasSubstr("through a link"));
-  EXPECT_FALSE(fs::exists(m_dir / "out2" / "x"));
+  for (const char* name : entries) {
+    for (bool single : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (single ? " one entry" : " whole archive"));
+      fs::path zip = MakeZip("a.zip", {{name, std::string(name).back() == '/' ? "" : "evil"}});
+      auto reader = ZipReader::OpenFile(zip);
+      ASSERT_TRUE(reader);
+      Status extracted;
+      if (single) {
+        extracted = ExtractZipEntry(*reader, 0, out);
+      } else if (auto all = ExtractZip(*reader, out); !all) {
+        extracted = Fail(all.Error());
+      }
+      ASSERT_FALSE(extracted);
+      EXPECT_THAT(extracted.Error(), HasSubstr("through a link"));
+      EXPECT_TRUE(fs::is_empty(m_dir / "out2"));
+    }
+  }
+}
+
+// Sizes a phone can hold: one entry, all entries together, and how far an entry inflates.
+TEST_F(ZipTest, ArchivesOverTheLimitsAreRefusedBeforeAnythingIsWritten) {
+  ZipLimits small;
+  small.maxEntryBytes = 1000;
+  small.maxTotalBytes = 1500;
+  small.maxRatio = 20;
+  small.ratioFloorBytes = 100;
+  std::string noise;  // barely compressible
+  for (uint32_t x = 1; noise.size() < 800; x = x * 1103515245u + 12345u) noise += static_cast<char>(x >> 24);
+  struct Case {
+    const char* label;
+    std::vector<RawEntry> entries;
+    ZipLimits limits;
+    const char* error;  // empty: extracts
+  } cases[] = {
+      {"within", {{"a", noise}, {"b", noise.substr(0, 600)}}, small, ""},
+      {"entry too large", {{"a", noise + noise}}, small, "more than the limit of 1000 bytes per entry"},
+      {"total too large", {{"a", noise}, {"b", noise}}, small, "bytes in all, more than the limit of 1500 bytes"},
+      {"inflates too far", {{"ok", "x"}, {"zeros", std::string(900, '\0')}}, small, "more than the limit of 20 : 1"},
+      {"small zeros under the floor", {{"zeros", std::string(90, '\0')}}, small, ""},
+      {"defaults: a 20 MiB run of zeros", {{"zeros", std::string(20 << 20, '\0')}}, ZipLimits{}, "200 : 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(m_dir / "out");
+    fs::path zip = MakeZip("limits.zip", c.entries);
+    auto reader = ZipReader::OpenFile(zip);
+    ASSERT_TRUE(reader);
+    auto extracted = ExtractZip(*reader, m_dir / "out", {}, c.limits);
+    if (std::string_view(c.error).empty()) {
+      EXPECT_TRUE(extracted) << extracted.Error();
+      continue;
+    }
+    ASSERT_FALSE(extracted);
+    EXPECT_THAT(extracted.Error(), HasSubstr(c.error));
+    EXPECT_THAT(extracted.Error(), HasSubstr(zip.string()));
+    EXPECT_FALSE(fs::exists(m_dir / "out")) << "nothing written";
+    if (c.limits.maxEntryBytes == ZipLimits{}.maxEntryBytes) {
+      auto read = reader->Read("zeros");
+      ASSERT_FALSE(read);
+      EXPECT_THAT(read.Error(), HasSubstr("\"zeros\""));
+    }
+  }
 }
 
 TEST_F(ZipTest, ExtractsTreeOverwritesAndReportsProgress) {

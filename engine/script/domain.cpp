@@ -1,5 +1,7 @@
 #include "engine/script/domain.h"
 
+#include "engine/script/metadata_check.h"
+
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -99,6 +101,10 @@ void Domain::Enter() const { m_life->Enter(); }
 Status Domain::LoadAssembly(std::span<const uint8_t> bytes, std::span<const uint8_t> symbols,
                             const std::string& imageName) {
   if (bytes.empty()) return Fail("assembly '" + imageName + "' has no bytes");
+  // The runtime asserts (ending the process) on indices outside their heap or table, also
+  // later, when the loaded image is inspected; such an image must fail here.
+  if (Status sound = CheckAssemblyMetadata(bytes); !sound)
+    return Fail("assembly '" + imageName + "' is malformed: " + sound.Error());
   AttachCurrentThread();
   Enter();
   MonoImageOpenStatus status = MONO_IMAGE_OK;

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -32,6 +35,8 @@ constexpr int BUSY_TIMEOUT_MS = 2000;
 // Keys and values are bound as SQLITE_STATIC: every statement is reset before the call that
 // bound them returns, so SQLite never reads the caller's bytes later.
 
+constexpr std::string_view READING = "reading";
+
 bool IsCorruption(int code) {
   int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -50,10 +55,20 @@ struct SettingsStore::Statements {
   }
 };
 
+namespace {
+std::atomic<SettingsStore*> s_shared{nullptr};
+}  // namespace
+
 SettingsStore& SettingsStore::Shared() {
-  static SettingsStore* store = new SettingsStore(DataPaths::Current().writable / std::string(FILE_NAME));
+  static SettingsStore* store = [] {
+    auto* opened = new SettingsStore(DataPaths::Current().writable / std::string(FILE_NAME));
+    s_shared.store(opened, std::memory_order_release);
+    return opened;
+  }();
   return *store;
 }
+
+SettingsStore* SettingsStore::SharedIfOpen() { return s_shared.load(std::memory_order_acquire); }
 
 SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
   std::lock_guard lock(m_mutex);
@@ -122,6 +137,9 @@ bool SettingsStore::OpenFile(std::string& reason, bool& corrupt) {
     return false;
   }
   m_persistent = true;
+  // SQLite falls back to reading a file it may not write; every Save would then fail.
+  if (sqlite3_db_readonly(m_db, "main") == 1)
+    Log::Error("settings store " + m_file.string() + " is read-only; changes will not be saved");
   return true;
 }
 
@@ -186,6 +204,8 @@ std::string SettingsStore::Describe(int code) const {
 
 void SettingsStore::Failed(int code, std::string_view action, std::string_view key) {
   std::string reason = Describe(code);
+  if (action != READING && m_lostWrite.empty())
+    m_lostWrite = std::string(action) + " of key \"" + std::string(key) + "\" failed: " + reason;
   if (IsCorruption(code)) {
     Recover(reason);
     return;
@@ -234,7 +254,7 @@ bool SettingsStore::Find(std::string_view key) {
   int code = sqlite3_step(get);
   if (code == SQLITE_ROW) return true;
   sqlite3_reset(get);
-  if (code != SQLITE_DONE) Failed(code, "reading", key);
+  if (code != SQLITE_DONE) Failed(code, READING, key);
   return false;
 }
 
@@ -257,7 +277,16 @@ int32_t SettingsStore::GetInt(std::string_view key, int32_t defaultValue) {
   int32_t value = defaultValue;
   if (Find(key)) {
     sqlite3_stmt* get = m_statements->get;
-    if (sqlite3_column_int(get, 0) == static_cast<int>(Kind::Int)) value = sqlite3_column_int(get, 1);
+    if (sqlite3_column_int(get, 0) == static_cast<int>(Kind::Int)) {
+      // The file may come from another writer; a wider value is refused rather than cut.
+      int64_t stored = sqlite3_column_int64(get, 1);
+      if (stored >= INT32_MIN && stored <= INT32_MAX) {
+        value = static_cast<int32_t>(stored);
+      } else {
+        Log::Error("settings store " + m_file.string() + ": key \"" + std::string(key) + "\" holds " +
+                   std::to_string(stored) + ", which does not fit a 32-bit int; the default is used");
+      }
+    }
     sqlite3_reset(get);
   }
   return value;
@@ -304,11 +333,13 @@ void SettingsStore::DeleteAll() {
 
 SettingsResult SettingsStore::Save() {
   std::lock_guard lock(m_mutex);
-  if (!m_inTransaction) return {};
-  int code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+  // A write that failed since the last Save is lost whatever COMMIT does with the rest.
+  std::string lost = std::exchange(m_lostWrite, {});
+  int code = m_inTransaction ? sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK;
   if (code == SQLITE_OK) {
     m_inTransaction = false;
-    return {};
+    if (lost.empty()) return {};
+    return {"saving settings store " + m_file.string() + " failed: " + lost};
   }
   std::string error = "saving settings store " + m_file.string() + " failed: " + Describe(code);
   // Some failures roll the transaction back on their own; the writes are gone then.

@@ -39,6 +39,8 @@ class SettingsStore {
 
   // The store in DataPaths::Current().writable, opened on first use, never destroyed.
   static SettingsStore& Shared();
+  // The shared store if something opened it already, else null (nothing to save then).
+  static SettingsStore* SharedIfOpen();
 
   // Opens or creates file (its folder is created). Never fails: when the file cannot be
   // opened or recreated the error is logged and the store lives in memory for this run.
@@ -53,6 +55,7 @@ class SettingsStore {
   void SetFloat(std::string_view key, float value);
 
   std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  // A stored integer outside the 32-bit range gives the default and logs one error.
   int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
   float GetFloat(std::string_view key, float defaultValue = 0.0f);
 
@@ -60,7 +63,9 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Commits every write since the last Save to disk.
+  // Commits every write since the last Save to disk. Fails, naming the file and the reason,
+  // when the commit fails or when any write since the last Save could not be made (a
+  // read-only file, a full disk): those writes are not stored.
   SettingsResult Save();
 
   const std::filesystem::path& File() const { return m_file; }
@@ -91,6 +96,7 @@ class SettingsStore {
   std::unique_ptr<Statements> m_statements;
   bool m_persistent = false;
   bool m_inTransaction = false;
+  std::string m_lostWrite;  // the first write that failed since the last Save
 };
 
 }  // namespace engine

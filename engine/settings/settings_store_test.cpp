@@ -2,7 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -210,6 +215,81 @@ TEST_F(SettingsStoreTest, AnUnusableLocationFallsBackToMemory) {
   store.SetInt("works", 1);
   EXPECT_EQ(store.GetInt("works"), 1);
   EXPECT_TRUE(store.Save().Ok());
+}
+
+// Makes a file unwritable even for root (which ignores mode bits): the immutable attribute.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& file) : m_file(file) {
+    ::chmod(file.c_str(), 0444);
+    if (::access(file.c_str(), W_OK) == 0) m_immutable = SetImmutable(true);
+  }
+  ~ReadOnlyFile() {
+    if (m_immutable) SetImmutable(false);
+    ::chmod(m_file.c_str(), 0644);
+  }
+  bool Holds() const { return ::access(m_file.c_str(), W_OK) != 0 || m_immutable; }
+
+ private:
+  bool SetImmutable(bool on) {
+    int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  fs::path m_file;
+  bool m_immutable = false;
+};
+
+TEST_F(SettingsStoreTest, SavingToAReadOnlyFileReportsTheLoss) {
+  {
+    SettingsStore store(m_file);
+    store.SetInt("kept", 1);
+    ASSERT_TRUE(store.Save().Ok());
+  }
+  {
+    ReadOnlyFile readOnly(m_file);
+    if (!readOnly.Holds()) GTEST_SKIP() << "cannot make a file read-only here";
+    SettingsStore store(m_file);
+    EXPECT_EQ(store.GetInt("kept"), 1);
+    store.SetInt("new", 2);
+    SettingsResult saved = store.Save();
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_THAT(saved.error, HasSubstr(m_file.string()));
+    EXPECT_FALSE(TakeErrors().empty()) << "the read-only file is reported";
+    EXPECT_TRUE(store.Save().Ok()) << "nothing new to lose";
+  }
+  SettingsStore reopened(m_file);
+  EXPECT_FALSE(reopened.HasKey("new"));
+  EXPECT_EQ(reopened.GetInt("kept"), 1);
+}
+
+TEST_F(SettingsStoreTest, AStoredIntegerBeyondThirtyTwoBitsGivesTheDefaultAndOneError) {
+  { SettingsStore store(m_file); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO settings VALUES('wide', 1, 5000000000), ('low', 1, -2147483648),"
+                         " ('under', 1, -2147483649)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  TakeErrors();
+
+  SettingsStore store(m_file);
+  EXPECT_EQ(store.GetInt("low", 7), std::numeric_limits<int32_t>::min());
+  EXPECT_TRUE(TakeErrors().empty());
+  for (const char* key : {"wide", "under"}) {
+    EXPECT_EQ(store.GetInt(key, 7), 7) << key;
+    std::vector<std::string> errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 1u) << key;
+    EXPECT_THAT(errors[0], HasSubstr(std::string("\"") + key + "\""));
+    EXPECT_THAT(errors[0], HasSubstr("32-bit"));
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "framework/core/game_logger.h"
 
 EventDispatcher& EventDispatcher::instance() {
-  // Leaked on purpose: services are never torn down (see docs/architecture.md).
+  // Leaked on purpose: services are never torn down (see docs/decisions.md).
   static EventDispatcher* s_instance = new EventDispatcher();
   return *s_instance;
 }

@@ -1,5 +1,7 @@
 #include "framework/core/log_cat.h"
 
+#include "framework/core/text_tail.h"
+
 #include "engine/core/scene_object.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/input.h"
@@ -23,11 +25,7 @@ void LogCat::Collected::Append(const std::string& text) {
   std::lock_guard guard(lock);
   m_logStr += text;
   m_logStr += '\n';
-  if (m_logStr.size() > MAX_LOG_BYTES) {
-    size_t cut = m_logStr.size() - MAX_LOG_BYTES;
-    size_t lineStart = m_logStr.find('\n', cut);
-    m_logStr.erase(0, lineStart == std::string::npos ? cut : lineStart + 1);
-  }
+  m_logStr.erase(0, TailStart(m_logStr, MAX_LOG_BYTES));
 }
 
 void LogCat::Start() {

@@ -90,4 +90,19 @@ TEST_F(LogCatTest, KeepsOnlyTheLastBytesCutAtALineStart) {
   EXPECT_NE(text.find(line + "99\n"), std::string::npos);
 }
 
+TEST_F(LogCatTest, AMessageLongerThanTheBoundKeepsItsTail) {
+  const std::string pieces[] = {"y", "汉"};  // the cut must not split a character either
+  for (const std::string& piece : pieces) {
+    std::string message;
+    while (message.size() < LogCat::MAX_LOG_BYTES + 5000) message += piece;
+    engine::Log::Info("before");
+    engine::Log::Info(message + "END");
+    std::string text = Console().LogText();
+    EXPECT_LE(text.size(), LogCat::MAX_LOG_BYTES) << piece;
+    EXPECT_GT(text.size(), LogCat::MAX_LOG_BYTES - 4) << piece;
+    EXPECT_TRUE(text.ends_with(piece + "END\n")) << piece;
+    EXPECT_TRUE(text.starts_with(piece)) << piece << ": cut at a character start";
+  }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/core/text_tail.h"
+
 namespace {
 // A handler that logs (the failure report) re-enters on the same thread; it must not take
 // the writer's lock again.
@@ -74,9 +76,7 @@ void LogFileWriter::BoundPending() {
   if (m_pending.size() <= MAX_PENDING_BYTES) return;
   // Drop the old marker and the oldest text, cutting at a line start.
   if (m_pending.starts_with(DROPPED_PREFIX)) m_pending.erase(0, m_pending.find('\n') + 1);
-  size_t cut = m_pending.size() - MAX_PENDING_BYTES / 2;
-  size_t lineStart = m_pending.find('\n', cut);
-  cut = lineStart == std::string::npos ? cut : lineStart + 1;
+  size_t cut = TailStart(m_pending, MAX_PENDING_BYTES / 2);
   m_droppedBytes += cut;
   m_pending.erase(0, cut);
   m_pending.insert(0, std::string(DROPPED_PREFIX) + std::to_string(m_droppedBytes) + " bytes dropped]\n");

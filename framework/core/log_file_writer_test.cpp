@@ -101,6 +101,21 @@ TEST_F(LogFileWriterTest, PendingTextKeepsItsTailBehindOneMarker) {
   EXPECT_TRUE(text.ends_with("last\n\n"));
 }
 
+TEST_F(LogFileWriterTest, APendingMessageOverTheBoundKeepsItsTail) {
+  auto now = std::chrono::steady_clock::time_point{};
+  fs::path folder = m_dir / "missing";
+  LogFileWriter writer((folder / "out.txt").string(), [&] { return now; });
+  writer.Write(std::string(LogFileWriter::MAX_PENDING_BYTES + 1000, 'z') + "TAIL", "", engine::LogType::Log);
+
+  fs::create_directories(folder);
+  now += LogFileWriter::RETRY_AFTER;
+  writer.Write("next", "", engine::LogType::Log);
+  std::string text = Read(folder / "out.txt");
+  EXPECT_TRUE(text.starts_with("[log file writer: ")) << text.substr(0, 80);
+  EXPECT_NE(text.find("zzzzTAIL\nnext\n"), std::string::npos) << text.size();
+  EXPECT_GT(text.size(), LogFileWriter::MAX_PENDING_BYTES / 2);
+}
+
 TEST_F(LogFileWriterTest, ConcurrentWritersLoseAndTearNothing) {
   constexpr int THREADS = 8;
   constexpr int MESSAGES = 10000;

@@ -38,7 +38,7 @@ class NetDataAnalysis {
 
   void AddSendData(std::string_view proto, int64_t size);
   void AddReceiveData(std::string_view proto, int64_t size);
-  // Per-protocol lines and the two totals; see docs/architecture.md for the layout.
+  // Per-protocol lines and the two totals; see docs/decisions.md for the layout.
   std::string GetDeBugInfo();
   void SetTotalFormat(std::string format);
 

@@ -2,13 +2,17 @@
 
 #include "framework/scripthost/script_values.h"
 
-void HotFixCallClickEvent::Awake() {
-  BindScriptClass(bindClass, classType, instance);
-  onClick = classType.FindMethod("CallClickEvent", 1);
+void HotFixCallClickEvent::Awake() { Bind(); }
+
+bool HotFixCallClickEvent::Bind() {
+  int before = m_boundGeneration;
+  if (!BindScriptClassOfCurrentGeneration(bindClass, classType, instance, m_boundGeneration)) return false;
+  if (m_boundGeneration != before || !onClick) onClick = classType.FindMethod("CallClickEvent", 1);
+  return true;
 }
 
 void HotFixCallClickEvent::OnClick() {
-  if (!onClick) return;
+  if (!Bind() || !onClick) return;
   const engine::script::Value args[] = {ToScriptSceneObject(GetSceneObject())};
   ValueOrThrow(onClick.InvokeStatic(args));
 }

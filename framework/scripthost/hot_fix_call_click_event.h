@@ -1,6 +1,7 @@
 #pragma once
 // Marks a scene object as clickable for the script: OnClick sends the object to
-// "HotFix_Project.EventHandler" "CallClickEvent". Main thread.
+// "HotFix_Project.EventHandler" "CallClickEvent", resolved in the script generation current at
+// each click (nothing happens while no script is loaded). Main thread.
 
 #include "engine/core/component.h"
 #include "engine/script/script_type.h"
@@ -16,4 +17,8 @@ class HotFixCallClickEvent : public engine::Behaviour {
 
  protected:
   void Awake() override;
+
+ private:
+  bool Bind();
+  int m_boundGeneration = 0;
 };

@@ -4,10 +4,11 @@
 
 void HotFixCallEvent::Awake() {
   if (!AwakeAsSingleton()) return;
-  BindScriptClass(bindClass, classType, instance);
+  BindScriptClassOfCurrentGeneration(bindClass, classType, instance, m_boundGeneration);
 }
 
 void HotFixCallEvent::CallEvent(std::string_view eventName, std::span<const engine::script::Value> p) {
+  if (!BindScriptClassOfCurrentGeneration(bindClass, classType, instance, m_boundGeneration)) return;
   onClick = classType.FindMethod(eventName, static_cast<int>(p.size()));
   if (!onClick || !onClick.IsStatic()) return;
   ValueOrThrow(onClick.InvokeStatic(p));

@@ -1,7 +1,10 @@
 #pragma once
 // Sends named events, with arguments, to the script's "HotFix_Project.EventHandler" static
-// methods (looked up by name and argument count; a missing one does nothing). A script
-// exception propagates as std::runtime_error with the script's stack. Main thread.
+// methods (looked up by name and argument count; a missing one does nothing). The class is
+// resolved in the script generation current at each call, so events reach a reloaded script,
+// and an instance made before the first load works once a script is there (before, calls do
+// nothing). A script exception propagates as std::runtime_error with the script's stack.
+// Main thread.
 
 #include <span>
 #include <string>
@@ -14,7 +17,7 @@ class HotFixCallEvent : public SceneSingleton<HotFixCallEvent> {
  public:
   static constexpr const char* bindClass = "HotFix_Project.EventHandler";
   engine::script::ScriptType classType;
-  // Created at creation; the events are static and do not use it.
+  // Made with each binding; the events are static and do not use it.
   engine::script::ManagedObject instance;
   // The method last looked up.
   engine::script::ScriptMethod onClick;
@@ -23,4 +26,7 @@ class HotFixCallEvent : public SceneSingleton<HotFixCallEvent> {
 
  protected:
   void Awake() override;
+
+ private:
+  int m_boundGeneration = 0;
 };

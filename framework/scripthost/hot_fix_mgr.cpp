@@ -11,6 +11,7 @@
 #include "framework/scripthost/hot_fix_mona_behavuir_adapter.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/timing/stopwatch_utils.h"
 
 using engine::script::CallResult;
@@ -138,6 +139,8 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterResourceBindings();
   RegisterFoodItemBindings();
   RegisterComponentBindings();
+  RegisterI18NBindings();
+  RegisterAudioBindings();
   RegisterScriptDelegates();
 }
 
@@ -209,3 +212,7 @@ void HotFixMgr::OnApplicationQuit() {
 void HotFixMgr::OnDestroy() {
   if (_isGameStart) Forward(m_facade.destroy);
 }
+
+engine::script::Domain* ScriptHostDomain() { return HotFixMgr::Instance()->appdomain.get(); }
+bool ScriptHostHasScript() { return HotFixMgr::Instance()->HasScript(); }
+int ScriptHostGeneration() { return HotFixMgr::Instance()->Generation(); }

@@ -5,12 +5,12 @@
 #include "engine/core/reflection_builder.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_values.h"
 
 void HotFixMonaBehavuirAdapter::Awake() {
-  HotFixMgr* host = HotFixMgr::Instance();
-  if (host->appdomain == nullptr || !host->HasScript()) {
+  engine::script::Domain* domain = ScriptHostDomain();
+  if (domain == nullptr || !ScriptHostHasScript()) {
     throw std::logic_error("script class '" + bindClass + "' requested before the script was loaded");
   }
   auto refuse = [&](const std::string& reason) {
@@ -18,7 +18,7 @@ void HotFixMonaBehavuirAdapter::Awake() {
     throw std::runtime_error(reason);
   };
   // A missing, abstract or interface class, or one that is not the script's, is refused.
-  auto type = host->appdomain->FindType(bindClass);
+  auto type = domain->FindType(bindClass);
   if (!type) refuse(type.Error());
   if (!IsScriptClass(*type)) refuse("'" + bindClass + "' is not a class of the game script");
   classType = *type;

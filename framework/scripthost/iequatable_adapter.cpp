@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/routine_adapter.h"
 #include "framework/scripthost/script_values.h"
 
@@ -20,7 +20,7 @@ namespace {
 const ScriptMethod& mEquals_0(const engine::script::ScriptType& type) {
   static std::map<std::string, ScriptMethod> s_lookups;
   static int s_generation = -1;
-  int generation = HotFixMgr::Instance()->Generation();
+  int generation = ScriptHostGeneration();
   if (generation != s_generation) {
     s_lookups.clear();
     s_generation = generation;

@@ -7,7 +7,7 @@
 #include "engine/platform/main_thread_queue.h"
 #include "engine/script/internal_call.h"
 #include "framework/core/game_logger.h"
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_values.h"
 
@@ -64,8 +64,8 @@ void ReleaseNative(int32_t id) {
 }  // namespace
 
 engine::script::Value NewScriptAction(std::function<void()> callback) {
-  HotFixMgr* host = HotFixMgr::Instance();
-  if (host->appdomain == nullptr) throw std::logic_error("framework callback without a script domain");
+  engine::script::Domain* domain = ScriptHostDomain();
+  if (domain == nullptr) throw std::logic_error("framework callback without a script domain");
   int id;
   {
     Callbacks& table = Table();
@@ -74,7 +74,7 @@ engine::script::Value NewScriptAction(std::function<void()> callback) {
     table.byId.emplace(id, std::move(callback));
   }
   const engine::script::Value args[] = {id};
-  return ValueOrThrow(host->appdomain->InvokeStatic("NativeCallback", "Make", args));
+  return ValueOrThrow(domain->InvokeStatic("NativeCallback", "Make", args));
 }
 
 size_t LiveScriptActions() {

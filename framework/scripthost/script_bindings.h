@@ -18,5 +18,9 @@ void RegisterDelegateBindings();
 void RegisterFoodItemBindings();
 // ComponentInstance<T>.instance and PrefabBinder.GetObj.
 void RegisterComponentBindings();
+// LanguageMgr and I18N.
+void RegisterI18NBindings();
+// AudioMgr: every operation of the audio service and the table's rows.
+void RegisterAudioBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

@@ -4,7 +4,7 @@
 
 #include "engine/script/internal_call.h"
 #include "framework/scripthost/delegate_registry.h"
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_values.h"
 
@@ -16,9 +16,9 @@ namespace {
 constexpr const char* DESCRIBER = "BindingDelegates";
 
 engine::script::Domain& HostDomain() {
-  HotFixMgr* host = HotFixMgr::Instance();
-  if (host->appdomain == nullptr) throw std::logic_error("script delegate without a script domain");
-  return *host->appdomain;
+  engine::script::Domain* domain = ScriptHostDomain();
+  if (domain == nullptr) throw std::logic_error("script delegate without a script domain");
+  return *domain;
 }
 
 DelegateDescription ParseLine(std::string_view line) {

@@ -9,7 +9,7 @@
 #include "engine/core/transform.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/timing/ienumerator_tool.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
@@ -46,7 +46,7 @@ MonoObject* ScriptObjects::ProxyOf(int id) {
   auto& table = Table();
   auto it = table.find(id);
   if (it == table.end() || it->second.object == nullptr) return nullptr;
-  const engine::script::Domain* domain = HotFixMgr::Instance()->appdomain.get();
+  const engine::script::Domain* domain = ScriptHostDomain();
   if (domain == nullptr || !it->second.proxy.BelongsTo(*domain->Life())) return nullptr;
   return it->second.proxy.Get();
 }
@@ -55,7 +55,7 @@ void ScriptObjects::KeepProxy(int id, MonoObject* proxy) {
   auto& table = Table();
   auto it = table.find(id);
   if (it == table.end() || it->second.object == nullptr || proxy == nullptr) return;
-  const engine::script::Domain* domain = HotFixMgr::Instance()->appdomain.get();
+  const engine::script::Domain* domain = ScriptHostDomain();
   if (domain == nullptr || mono_object_get_domain(proxy) != domain->Raw()) return;
   it->second.proxy = engine::script::WeakManagedObject::Watch(proxy, domain->Life());
 }

@@ -7,17 +7,17 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "framework/scripthost/hot_fix_mgr.h"
+#include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_objects.h"
 
 using engine::script::Value;
 
 Value ToScriptSceneObject(engine::SceneObject* obj) {
   if (obj == nullptr) return std::monostate{};
-  HotFixMgr* host = HotFixMgr::Instance();
-  if (host->appdomain == nullptr) throw std::logic_error("no script domain for scene object '" + obj->Name() + "'");
+  engine::script::Domain* domain = ScriptHostDomain();
+  if (domain == nullptr) throw std::logic_error("no script domain for scene object '" + obj->Name() + "'");
   const Value args[] = {ScriptObjects::Register(obj)};
-  return ValueOrThrow(host->appdomain->InvokeStatic("Ondrel.Engine.SceneObject", "Wrap", args));
+  return ValueOrThrow(domain->InvokeStatic("Ondrel.Engine.SceneObject", "Wrap", args));
 }
 
 Value ValueOrThrow(const engine::script::CallResult& result) {
@@ -27,14 +27,24 @@ Value ValueOrThrow(const engine::script::CallResult& result) {
 
 void BindScriptClass(const char* fullName, engine::script::ScriptType& classType,
                      engine::script::ManagedObject& instance) {
-  HotFixMgr* host = HotFixMgr::Instance();
-  if (host->appdomain == nullptr || !host->HasScript()) {
+  engine::script::Domain* domain = ScriptHostDomain();
+  if (domain == nullptr || !ScriptHostHasScript()) {
     throw std::logic_error(std::string(fullName) + " requested before the script was loaded");
   }
-  auto type = host->appdomain->FindType(fullName);
+  auto type = domain->FindType(fullName);
   if (!type) throw std::runtime_error(type.Error());
   classType = *type;
   instance = std::get<engine::script::ManagedObject>(ValueOrThrow(classType.New()));
+}
+
+bool BindScriptClassOfCurrentGeneration(const char* fullName, engine::script::ScriptType& classType,
+                                        engine::script::ManagedObject& instance, int& boundGeneration) {
+  if (ScriptHostDomain() == nullptr || !ScriptHostHasScript()) return false;
+  int generation = ScriptHostGeneration();
+  if (generation == boundGeneration && classType) return true;
+  BindScriptClass(fullName, classType, instance);
+  boundGeneration = generation;
+  return true;
 }
 
 bool IsScriptClass(const engine::script::ScriptType& type) {

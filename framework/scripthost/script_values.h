@@ -17,6 +17,12 @@ engine::script::Value ValueOrThrow(const engine::script::CallResult& result);
 void BindScriptClass(const char* fullName, engine::script::ScriptType& classType,
                      engine::script::ManagedObject& instance);
 
+// Keeps classType and instance bound to fullName in the host's current script generation,
+// binding again (BindScriptClass) when a generation was loaded since boundGeneration. False,
+// with nothing bound, while no script is loaded; throws as BindScriptClass does.
+bool BindScriptClassOfCurrentGeneration(const char* fullName, engine::script::ScriptType& classType,
+                                        engine::script::ManagedObject& instance, int& boundGeneration);
+
 // Whether type is declared by the game script (its assembly "HotFix_Project"), not by the
 // binding assembly or the runtime's libraries.
 bool IsScriptClass(const engine::script::ScriptType& type);

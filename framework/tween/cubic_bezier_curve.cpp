@@ -5,6 +5,8 @@
 namespace Ondrel::Code {
 
 float CubicBezierCurve::CustomCurve(float time, float duration, float, float) const {
+  // A zero-length curve is at its end; time / 0 would evaluate NaN or infinity.
+  if (!(duration > 0.0f)) return Evaluate(1.0f);
   return Evaluate(time / duration);
 }
 

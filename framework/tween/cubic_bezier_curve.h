@@ -24,7 +24,8 @@ struct CubicBezierCurve {
 
   float Evaluate(float t) const { return P0 + (C() * t + (B() * t * t + A() * t * t * t)); }
   float GetSlope(float t) const { return C() + (2.0f * B() * t + 3.0f * A() * t * t); }
-  // Evaluate(time / duration); the last two arguments are ignored.
+  // Evaluate(time / duration), the end value for a duration of 0 or less; the last two
+  // arguments are ignored.
   float CustomCurve(float time, float duration, float overshootOrAmplitude, float period) const;
 
   // Two keys: (0, P0) and (1, P3), with the end tangents 3 (P1 - P0) and 3 (P3 - P2).

@@ -11,46 +11,24 @@ constexpr double DIAGONAL_TOLERANCE = static_cast<double>(0.01f);
 constexpr double FLAT_SLOPE = 0.0001;
 }  // namespace
 
-CubicBezierEasing::CubicBezierEasing() { BindEaseFunction(); }
+CubicBezierEasing::CubicBezierEasing() : _customEaseFunction(&LinearEasing) {}
 
 CubicBezierEasing::CubicBezierEasing(double mX1, double mY1, double mX2, double mY2)
-    : _mX1(mX1), _mY1(mY1), _mX2(mX2), _mY2(mY2) {
+    : _mX1(mX1), _mY1(mY1), _mX2(mX2), _mY2(mY2), _customEaseFunction(&LinearEasing) {
   bool linear = mX1 <= 0.001 || mX2 >= 0.999 ||
                 (std::abs(mX1 - mY1) < DIAGONAL_TOLERANCE && std::abs(mX2 - mY2) < DIAGONAL_TOLERANCE);
-  if (!linear) {
-    _sampleValues.resize(KSplineTableSize);
-    for (int i = 0; i < KSplineTableSize; ++i) _sampleValues[i] = CalcBezier(i * KSampleStepSize, mX1, mX2);
-  }
-  BindEaseFunction();
-}
-
-CubicBezierEasing::CubicBezierEasing(const CubicBezierEasing& other)
-    : _sampleValues(other._sampleValues), _mX1(other._mX1), _mY1(other._mY1), _mX2(other._mX2), _mY2(other._mY2) {
-  BindEaseFunction();
-}
-
-CubicBezierEasing& CubicBezierEasing::operator=(const CubicBezierEasing& other) {
-  if (this != &other) {
-    _sampleValues = other._sampleValues;
-    _mX1 = other._mX1;
-    _mY1 = other._mY1;
-    _mX2 = other._mX2;
-    _mY2 = other._mY2;
-    BindEaseFunction();
-  }
-  return *this;
-}
-
-// The bound function points at this object, so every copy binds its own.
-void CubicBezierEasing::BindEaseFunction() {
-  if (_sampleValues.empty()) {
-    _customEaseFunction = &LinearEasing;
-  } else {
-    _customEaseFunction = [this](double x) { return BezierEasing(x); };
-  }
+  if (linear) return;
+  _sampleValues.resize(KSplineTableSize);
+  for (int i = 0; i < KSplineTableSize; ++i) _sampleValues[i] = CalcBezier(i * KSampleStepSize, mX1, mX2);
+  // The callback owns its copy of the curve: it may be handed to a tween that outlives us.
+  _customEaseFunction = [samples = _sampleValues, mX1, mY1, mX2, mY2](double x) {
+    return BezierEasing(samples, mX1, mY1, mX2, mY2, x);
+  };
 }
 
 float CubicBezierEasing::CustomCurve(float time, float duration, float, float) const {
+  // A zero-length ease is finished; time / 0 would feed NaN or infinity to the solver.
+  if (!(duration > 0.0f)) return 1.0f;
   return static_cast<float>(_customEaseFunction(static_cast<double>(time / duration)));
 }
 
@@ -91,26 +69,35 @@ double CubicBezierEasing::GetTForX(double aX) const {
   if (_sampleValues.empty()) {
     throw std::logic_error("CubicBezierEasing::GetTForX: a linear easing has no sample table");
   }
+  return GetTForX(_sampleValues, _mX1, _mX2, aX);
+}
+
+double CubicBezierEasing::GetTForX(const std::vector<double>& samples, double mX1, double mX2, double aX) {
   double intervalStart = 0.0;
   int currentSample = 1;
   const int lastSample = KSplineTableSize - 1;
-  for (; currentSample != lastSample && _sampleValues[currentSample] <= aX; ++currentSample) {
+  for (; currentSample != lastSample && samples[currentSample] <= aX; ++currentSample) {
     intervalStart += KSampleStepSize;
   }
   --currentSample;
 
-  const double dist =
-      (aX - _sampleValues[currentSample]) / (_sampleValues[currentSample + 1] - _sampleValues[currentSample]);
+  const double dist = (aX - samples[currentSample]) / (samples[currentSample + 1] - samples[currentSample]);
   const double guessForT = intervalStart + dist * KSampleStepSize;
-  const double initialSlope = GetSlope(guessForT, _mX1, _mX2);
-  if (initialSlope >= NewtonMinSlope) return NewtonRaphsonIterate(aX, guessForT, _mX1, _mX2);
+  const double initialSlope = GetSlope(guessForT, mX1, mX2);
+  if (initialSlope >= NewtonMinSlope) return NewtonRaphsonIterate(aX, guessForT, mX1, mX2);
   if (std::abs(initialSlope) < FLAT_SLOPE) return guessForT;
-  return BinarySubdivide(aX, intervalStart, intervalStart + KSampleStepSize, _mX1, _mX2);
+  return BinarySubdivide(aX, intervalStart, intervalStart + KSampleStepSize, mX1, mX2);
 }
 
 double CubicBezierEasing::BezierEasing(double x) const {
   if (x <= 0.0 || x >= 1.0) return x;
   return CalcBezier(GetTForX(x), _mY1, _mY2);
+}
+
+double CubicBezierEasing::BezierEasing(const std::vector<double>& samples, double mX1, double mY1, double mX2,
+                                       double mY2, double x) {
+  if (x <= 0.0 || x >= 1.0) return x;
+  return CalcBezier(GetTForX(samples, mX1, mX2, x), mY1, mY2);
 }
 
 }  // namespace Ondrel::Code

@@ -3,7 +3,7 @@
 // (x1, y1) and (x2, y2). For a progress x it finds the parameter t whose x-coordinate is x
 // (sample table, Newton-Raphson, then binary subdivision) and returns the y-coordinate at t.
 // The solver constants are deliberately coarser than the usual ones (5 Newton steps, 15
-// samples, 8 subdivisions); see docs/architecture.md for how far that lands from the exact
+// samples, 8 subdivisions); see docs/decisions.md for how far that lands from the exact
 // curve. Immutable after construction; double precision throughout.
 
 #include <functional>
@@ -28,13 +28,12 @@ class CubicBezierEasing {
   CubicBezierEasing();
   // Linear when mX1 <= 0.001, mX2 >= 0.999, or both points lie within 0.01 of the diagonal.
   CubicBezierEasing(double mX1, double mY1, double mX2, double mY2);
-  CubicBezierEasing(const CubicBezierEasing& other);
-  CubicBezierEasing& operator=(const CubicBezierEasing& other);
 
-  // The ease applied to time / duration (divided in single precision); the last two
-  // arguments are ignored.
+  // The ease applied to time / duration (divided in single precision); a duration of 0 or
+  // less is complete (1). The last two arguments are ignored.
   float CustomCurve(float time, float duration, float overshootOrAmplitude, float period) const;
-  // LinearEasing, or BezierEasing bound to this object (valid while this object lives).
+  // LinearEasing, or BezierEasing over its own copy of the curve, so it stays valid after
+  // this object is gone.
   CustomEaseFunction GetEaseFunction() const { return _customEaseFunction; }
   // A tween ease callback over CustomCurve. It holds its own copy of the curve, so it stays
   // valid after this object is gone.
@@ -54,6 +53,10 @@ class CubicBezierEasing {
   static double BinarySubdivide(double aX, double aA, double aB, double mX1, double mX2);
   static double NewtonRaphsonIterate(double aX, double aGuessT, double mX1, double mX2);
   static double LinearEasing(double x) { return x; }
+  // GetTForX and BezierEasing over a given sample table.
+  static double GetTForX(const std::vector<double>& samples, double mX1, double mX2, double aX);
+  static double BezierEasing(const std::vector<double>& samples, double mX1, double mY1, double mX2,
+                             double mY2, double x);
 
   // Throws std::logic_error on a linear easing, which has no sample table.
   double GetTForX(double aX) const;
@@ -69,8 +72,6 @@ class CubicBezierEasing {
   double Y2() const { return _mY2; }
 
  private:
-  void BindEaseFunction();
-
   std::vector<double> _sampleValues;
   double _mX1 = 0, _mY1 = 0, _mX2 = 1, _mY2 = 1;
   CustomEaseFunction _customEaseFunction;

@@ -1,9 +1,11 @@
 #include "framework/tween/cubic_bezier_easing.h"
+#include "framework/tween/cubic_bezier_curve.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/tween/tween.h"
@@ -145,6 +147,38 @@ TEST(CubicBezierEasingTest, SubdivisionAndNewtonRespectTheirLimits) {
     double numeric = (CubicBezierEasing::CalcBezier(t + h, 0.1, 0.7) - CubicBezierEasing::CalcBezier(t - h, 0.1, 0.7)) / (2 * h);
     EXPECT_NEAR(CubicBezierEasing::GetSlope(t, 0.1, 0.7), numeric, 1e-8);
   }
+}
+
+// A tween of duration 0 asks the ease at time 0 over duration 0; dividing gave NaN on the
+// linear shortcut and a point near the start on a solved curve.
+TEST(CubicBezierEasingTest, ANonPositiveDurationIsComplete) {
+  const CubicBezierEasing easings[] = {CubicBezierEasing(), CubicBezierEasing(0.0, 0.0, 0.58, 1.0),
+                                       CubicBezierEasing(0.42, 0.0, 0.58, 1.0)};
+  const CubicBezierCurve curve = CubicBezierCurve::Build(0.0f, 2.0f, -1.0f, 5.0f);
+  for (float duration : {0.0f, -0.0f, -1.0f, std::nanf("")}) {
+    for (const CubicBezierEasing& easing : easings) {
+      EXPECT_EQ(easing.CustomCurve(0.0f, duration, 0, 0), 1.0f) << duration << " linear " << easing.IsLinear();
+      EXPECT_EQ(easing.CustomEase()(0.0f, duration, 0, 0), 1.0f) << duration;
+    }
+    EXPECT_EQ(curve.CustomCurve(0.0f, duration, 0, 0), 5.0f) << duration;
+  }
+
+  engine::TweenManager tweens;
+  float value = 0;
+  tweens.To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 0.0f).SetEase(easings[2].CustomEase());
+  tweens.Update(0.016f, 0.016f);
+  EXPECT_EQ(value, 10.0f);
+}
+
+// The ease function is handed to tweens and the script, which may keep it past the easing.
+TEST(CubicBezierEasingTest, TheEaseFunctionOwnsItsCurve) {
+  auto easing = std::make_unique<CubicBezierEasing>(0.25, 0.1, 0.25, 1.0);
+  const double expected = easing->BezierEasing(0.3);
+  CubicBezierEasing::CustomEaseFunction ease = easing->GetEaseFunction();
+  easing.reset();
+  // Memory of the old object is reused, so a callback still bound to it reads other values.
+  auto other = std::make_unique<CubicBezierEasing>(0.9, 0.0, 0.95, 0.1);
+  EXPECT_EQ(ease(0.3), expected);
 }
 
 TEST(CubicBezierEasingTest, CopiesBindTheirOwnFunctionAndTheTweenCallbackOutlivesTheEasing) {

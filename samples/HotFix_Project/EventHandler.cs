@@ -7,14 +7,15 @@ namespace HotFix_Project
     {
         public static void CallClickEvent(SceneObject clicked)
         {
-            GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID());
+            GameLogger.Log("[EventHandler]click " + clicked.name + " #" + clicked.GetInstanceID() +
+                           " generation " + GameFacade.Generation);
             IdentityProbe.Clicked(clicked);
             SelfDestroyer.Clicked(clicked);
         }
         public static void CallTaskEvent(string parm)
         {
             if (string.IsNullOrEmpty(parm)) GameLogger.LogError("[EventHandler]empty task");
-            else GameLogger.Log("[EventHandler]task " + parm);
+            else GameLogger.Log("[EventHandler]task " + parm + " generation " + GameFacade.Generation);
         }
     }
 }

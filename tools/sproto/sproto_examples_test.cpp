@@ -210,4 +210,34 @@ TEST_F(Examples, InvalidInputsAreRejected) {
   }
 }
 
+// Deep input must be refused where the codec stops, not recursed into until the stack ends.
+TEST_F(Examples, EncodeRefusesJsonNestedDeeperThanTheCodec) {
+  auto nest = [](int depth, const std::string& open, const std::string& close, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  std::string schema = (*s_dir / "TEST.sproto").string();
+  struct Case {
+    const char* name;
+    std::string json;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"at the limit", nest(SpCodec::MAX_DEPTH, "{\"child\":", "}", "{}"), 0, ""},
+      {"one past the limit", nest(SpCodec::MAX_DEPTH + 1, "{\"child\":", "}", "{}"), 1, "nested deeper than 64"},
+      {"two hundred thousand structs", nest(200000, "{\"child\":", "}", "{}"), 1, "nested deeper than 64"},
+      {"two hundred thousand arrays", "{\"inners\":" + nest(200000, "[", "]", "") + "}", 1, "expected an object, got an array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run = Tool("encode " + schema + " Nested", c.json);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr(c.err));
+  }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/net/sproto/sp_codec.h"
+
 using nlohmann::json;
 
 namespace {
@@ -17,9 +19,19 @@ bool ParseInt64(std::string_view text, int64_t& out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-bool ElementFromJson(const SpType& type, const SpField& field, const json& value, SpObject& out, std::string& error) {
+// A container is named, not dumped: dumping recurses and the input may be nested without bound.
+std::string Describe(const json& value) {
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "an array";
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool ToSpObject(const SpType& type, const json& value, SpObject& out, int depth, std::string& error);
+
+bool ElementFromJson(const SpType& type, const SpField& field, const json& value, SpObject& out, int depth,
+                     std::string& error) {
   auto fail = [&](const std::string& what) {
-    error = Where(type, field) + ": " + what + ", got " + value.dump(-1, ' ', false, json::error_handler_t::replace);
+    error = Where(type, field) + ": " + what + ", got " + Describe(value);
     return false;
   };
   switch (field.Kind) {
@@ -80,16 +92,18 @@ bool ElementFromJson(const SpType& type, const SpField& field, const json& value
       return fail("expected a string");
     case SpFieldKind::Struct:
       if (!value.is_object()) return fail("expected an object");
-      return JsonToSpObject(*field.Type, value, out, error);
+      return ToSpObject(*field.Type, value, out, depth + 1, error);
   }
   return fail("unsupported");
 }
 
-}  // namespace
-
-bool JsonToSpObject(const SpType& type, const json& value, SpObject& out, std::string& error) {
+bool ToSpObject(const SpType& type, const json& value, SpObject& out, int depth, std::string& error) {
   if (!value.is_object()) {
     error = "type '" + type.Name() + "' needs a JSON object";
+    return false;
+  }
+  if (depth > SpCodec::MAX_DEPTH) {
+    error = "type '" + type.Name() + "': nested deeper than " + std::to_string(SpCodec::MAX_DEPTH);
     return false;
   }
   out = SpObject(SpObject::ArgType::Table, {});
@@ -108,15 +122,21 @@ bool JsonToSpObject(const SpType& type, const json& value, SpObject& out, std::s
       converted = SpObject(SpObject::ArgType::Array, {});
       for (const json& element : item) {
         SpObject one;
-        if (!ElementFromJson(type, *field, element, one, error)) return false;
+        if (!ElementFromJson(type, *field, element, one, depth, error)) return false;
         converted.Append(std::move(one));
       }
-    } else if (!ElementFromJson(type, *field, item, converted, error)) {
+    } else if (!ElementFromJson(type, *field, item, converted, depth, error)) {
       return false;
     }
     out.Insert(key, std::move(converted));
   }
   return true;
+}
+
+}  // namespace
+
+bool JsonToSpObject(const SpType& type, const json& value, SpObject& out, std::string& error) {
+  return ToSpObject(type, value, out, 0, error);
 }
 
 json SpObjectToJson(const SpObject& value) {

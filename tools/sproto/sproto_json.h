@@ -15,7 +15,7 @@
 #include "framework/net/sproto/sp_type.h"
 
 // Builds a table of `type` from a JSON object; false with the reason (naming the field) when
-// the JSON does not fit the type.
+// the JSON does not fit the type or nests structs deeper than the codec encodes.
 [[nodiscard]] bool JsonToSpObject(const SpType& type, const nlohmann::json& value, SpObject& out, std::string& error);
 nlohmann::json SpObjectToJson(const SpObject& value);
 

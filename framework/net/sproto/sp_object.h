@@ -134,6 +134,28 @@ class SpDict {
   void Remove(std::string_view key);
   size_t Count() const;
 
+  // Enumeration: every key in key order with its value, nullptr for none.
+  struct Entry {
+    std::string_view key;
+    const SpObject* value;
+  };
+  class Iterator {
+   public:
+    Iterator(const SpDict* dict, size_t index) : m_dict(dict), m_index(index) {}
+    Entry operator*() const { return {m_dict->Keys()[m_index], m_dict->ValueAt(m_index)}; }
+    Iterator& operator++() {
+      ++m_index;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+   private:
+    const SpDict* m_dict;
+    size_t m_index;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, m_keys->size()}; }
+
  private:
   std::shared_ptr<const std::vector<std::string>> m_keys;
   std::vector<SpObject> m_values;

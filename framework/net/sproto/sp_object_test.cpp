@@ -65,6 +65,16 @@ TEST(SpObject, DictTableKeepsOnlyItsKeys) {
   EXPECT_TRUE(decoded.AsSpDict()->ContainsKey("msg"));
 }
 
+TEST(SpDict, EnumerationYieldsEveryKeyInOrderWithNoneValues) {
+  SpObject decoded = SpObject::CreateWithKeys(Keys({"a", "b", "c"}));
+  decoded.Insert("b", 2);
+  std::vector<std::string> seen;
+  for (SpDict::Entry entry : *decoded.AsSpDict()) {
+    seen.push_back(std::string(entry.key) + "=" + (entry.value ? std::to_string(entry.value->AsInt()) : "none"));
+  }
+  EXPECT_THAT(seen, ElementsAre("a=none", "b=2", "c=none"));
+}
+
 TEST(SpObject, DeepCloneSharesNothing) {
   SpObject original(ArgType::Table, {"list", SpObject(ArgType::Array, {1, 2}), "bin", SpObject::FromBytes(std::string("\x01\x02", 2))});
   SpObject dict = SpObject::CreateWithKeys(Keys({"inner"}));

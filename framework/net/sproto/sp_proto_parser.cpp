@@ -170,13 +170,15 @@ class SpProtoBuilder {
     return token;
   }
 
-  int ParseTag(int maxTag, const char* what) {
+  // tooLarge, when given, leads the message for a number beyond maxTag.
+  int ParseTag(int maxTag, const char* what, const char* tooLarge = nullptr) {
     if (m_tok.kind == Tok::Negative) Fail(m_tok, std::string("negative ") + what + " " + std::string(m_tok.text));
     if (m_tok.kind != Tok::Number) Fail(m_tok, std::string("expected ") + what + ", found " + Describe(m_tok));
     int value = 0;
     auto [ptr, ec] = std::from_chars(m_tok.text.data(), m_tok.text.data() + m_tok.text.size(), value);
     if (ec != std::errc() || ptr != m_tok.text.data() + m_tok.text.size() || value > maxTag) {
-      Fail(m_tok, std::string(what) + " " + std::string(m_tok.text) + " is larger than " + std::to_string(maxTag));
+      std::string lead = tooLarge ? std::string(tooLarge) + ": " : std::string();
+      Fail(m_tok, lead + what + " " + std::string(m_tok.text) + " is larger than " + std::to_string(maxTag));
     }
     Shift();
     return value;
@@ -217,7 +219,7 @@ class SpProtoBuilder {
       if (m_tok.kind != Tok::Ident) Fail(m_tok, "expected field name or '}', found " + Describe(m_tok));
       Token nameTok = ExpectPlainName("field name");
       Token tagTok = m_tok;
-      int tag = ParseTag(SpProtoParser::MAX_FIELD_TAG, "tag");
+      int tag = ParseTag(SpProtoParser::MAX_FIELD_TAG, "tag", "SpType:AddField f.Tag is Too Large");
       if (!names.insert(std::string(nameTok.text)).second) {
         Fail(nameTok, "field '" + std::string(nameTok.text) + "' is repeated in type '" + fullName + "'");
       }

@@ -1,0 +1,86 @@
+#include "framework/i18n/i18n.h"
+
+#include "framework/core/game_logger.h"
+#include "framework/i18n/language_mgr.h"
+#include "framework/i18n/separated_text.h"
+#include "framework/resources/xml_util.h"
+
+I18N& I18N::instance() {
+  static I18N* const s_instance = new I18N();  // never destroyed, like every process-wide service
+  return *s_instance;
+}
+
+void I18N::Init() {
+  if (m_isInited) return;
+  m_i18nCfg.clear();
+  XMLUtil::Reader reader = XMLUtil::GetXmlCfgByReader(TABLE);
+  if (!reader) return;  // logged by the reader; the next lookup tries again
+  while (reader->Read()) {
+    if (XMLUtil::filterElement(*reader)) continue;
+    I18NCfgItem row;
+    row.id = XMLUtil::tryGetString(*reader, "key", "");
+    if (row.id.empty()) {
+      GameLogger::LogError("I18N: a row of " + std::string(TABLE) + " has no key; skipped");
+      continue;
+    }
+    row.zhCn = XMLUtil::tryGetString(*reader, "value_zh", "");
+    row.zhTw = XMLUtil::tryGetString(*reader, "value_zh_tw", "");
+    row.english = XMLUtil::tryGetString(*reader, "english", "");
+    row.Vietnamese = XMLUtil::tryGetString(*reader, "Vietnamese", "");
+    row.Portuguese = XMLUtil::tryGetString(*reader, "Portuguese", "");
+    if (m_i18nCfg.contains(row.id)) {
+      GameLogger::LogError("I18N: repeated key in " + std::string(TABLE) + ", the first row is kept: " + row.id);
+      continue;
+    }
+    std::string key = row.id;
+    m_i18nCfg.emplace(std::move(key), std::move(row));
+  }
+  m_isInited = true;
+}
+
+void I18N::Reload() {
+  m_isInited = false;
+  Init();
+}
+
+std::string I18N::GetString(std::string_view key) {
+  Init();
+  auto row = m_i18nCfg.find(key);
+  if (row == m_i18nCfg.end()) return {};
+  return row->second.Text(LanguageMgr::instance().language());
+}
+
+std::string I18N::Formatted(std::string_view key, const std::string& text,
+                            std::span<const engine::FormatArg> args) const {
+  engine::FormatResult result = engine::TryFormatWith(text, args);
+  if (result.Ok()) return std::move(result.text);
+  GameLogger::LogError("I18N: the text of key " + std::string(key) + " does not format: " + result.error);
+  return text;
+}
+
+std::string I18N::getResString(std::string_view key, std::span<const engine::FormatArg> args) {
+  return Formatted(key, GetString(key), args);
+}
+
+std::string I18N::getResString(std::span<const bool> indices, std::span<const std::optional<engine::FormatArg>> values) {
+  if (indices.size() != values.size()) return {};
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (indices[i]) {
+      out += GetString(values[i] ? values[i]->ToString() : std::string());
+    } else if (values[i]) {
+      out += values[i]->ToString();
+    }
+  }
+  return out;
+}
+
+std::string I18N::getSeparateResString(std::string_view key, std::string_view key2, std::string_view sp1,
+                                       std::string_view sp2, bool default_output) {
+  std::string s = GetString(key);
+  if (s.empty()) return {};
+  if (std::optional<std::string_view> piece = i18ntext::SeparatedPiece(s, key2, sp1, sp2)) return std::string(*piece);
+  if (!default_output) return s;
+  const engine::FormatArg args[] = {key2};
+  return Formatted(MISSING_PIECE_KEY, GetString(MISSING_PIECE_KEY), args);
+}

@@ -1,0 +1,62 @@
+// Localised texts read by the sample script through the binding assembly, on the real runtime
+// with the sample config bundle.
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/settings/settings_store.h"
+#include "framework/i18n/i18n.h"
+#include "framework/i18n/language_mgr.h"
+#include "framework/resources/bundle_mgr.h"
+#include "framework/resources/resources_test_util.h"
+#include "tests/script_host_fixture.h"
+
+namespace {
+
+class SettingsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    m_root = restest::FreshDir("script_i18n");
+    engine::DataPaths::SetCurrent({m_root / "data", m_root / "packaged", m_root / "builtin"});
+    (void)engine::SettingsStore::Shared();
+  }
+  void TearDown() override { std::filesystem::remove_all(m_root); }
+
+ private:
+  std::filesystem::path m_root;
+};
+const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+
+class ScriptI18NTest : public ScriptHostTest {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    BundleMgr::instance().m_normalCfgBundle = engine::AssetBundle::LoadFromFile(SAMPLE_CONFIG_BUNDLE);
+    I18N::instance().Reload();
+    LanguageMgr::instance().ChangeLanguageType(static_cast<int>(LanguageType::English));
+    LoadSample();
+  }
+
+  std::string Text(const char* method, std::vector<engine::script::Value> args = {}) {
+    auto result = CallScript("HotFix_Project.I18NProbe", method, std::move(args));
+    EXPECT_TRUE(result.Ok()) << result.Error()->Text();
+    return result.Ok() ? std::get<std::string>(result.GetValue()) : "";
+  }
+};
+
+TEST_F(ScriptI18NTest, TheScriptReadsEveryLanguageAndFormsItsTexts) {
+  EXPECT_EQ(Text("StartInEveryLanguage"), "开始游戏|開始遊戲|Start game|Bắt đầu trò chơi|Iniciar jogo|English");
+  EXPECT_EQ(LanguageMgr::instance().language(), LanguageType::English);
+  EXPECT_EQ(Text("Downloading", {int32_t{3}, int32_t{10}}), "Downloading resources 3/10");
+  EXPECT_EQ(Text("Flagged"), "5Start game");
+  EXPECT_EQ(Text("Separated", {std::string("2"), false}), "Diamonds");
+  EXPECT_EQ(Text("Separated", {std::string("9"), false}), "1:Gold;2:Diamonds;3:Stamina");
+  EXPECT_EQ(Text("Separated", {std::string("9"), true}), "Unknown entry 9");
+}
+
+TEST_F(ScriptI18NTest, ATextThatDoesNotFormatComesBackWhole) {
+  EXPECT_EQ(Text("Unformattable"), "Downloading resources {0}/{1}");
+  EXPECT_EQ(Count("I18N: the text of key downloading does not format"), 1);
+}
+
+}  // namespace
