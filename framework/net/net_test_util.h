@@ -38,12 +38,19 @@ class LoopbackPeer {
   }
   int Port() const { return m_acceptor.local_endpoint().port(); }
   bool Accepted() const { return m_accepted; }
+  void WaitAccepted() const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_accepted && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Waits for the client to be accepted, so nothing is written before there is a socket.
   void Write(std::vector<uint8_t> bytes) {
+    WaitAccepted();
     asio::post(m_context, [this, bytes = std::move(bytes)] {
       if (m_socket) asio::write(*m_socket, asio::buffer(bytes));
     });
   }
   void CloseClient() {
+    WaitAccepted();
     asio::post(m_context, [this] {
       std::error_code ignored;
       if (m_socket) m_socket->close(ignored);
