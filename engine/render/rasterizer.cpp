@@ -88,7 +88,8 @@ Hole HoleOf(const DrawList& list, const Quad& q) {
   hole.cx = static_cast<double>(space.origin.x) + static_cast<double>(centre.x) * space.scale;
   hole.cy = static_cast<double>(space.origin.y) + static_cast<double>(centre.y) * space.scale;
   hole.radius = std::isfinite(radius) ? std::max(0.0, static_cast<double>(radius) * space.scale) : 0.0;
-  if (!std::isfinite(hole.cx) || !std::isfinite(hole.cy) || !std::isfinite(hole.radius)) hole.radius = 0;
+  if (!std::isfinite(hole.cx) || !std::isfinite(hole.cy) || !std::isfinite(hole.radius))
+    hole.cx = hole.cy = hole.radius = 0;  // a broken mask darkens everything rather than nothing
   const double inner = std::max(0.0, hole.radius - 0.5), outer = hole.radius + 0.5;
   hole.innerSq = inner * inner;
   hole.outerSq = outer * outer;
@@ -263,6 +264,11 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
   const double dv = (vT - vB) / (yT - yB);
   const double v0 = vB + dv * (h - 0.5 - yB);
   const double ay = th * (1 - v0), by = th * dv;
+  // A texture squeezed past 2^24 texels a pixel would overflow the fixed-point steps; such a
+  // quad has nothing meaningful to show.
+  constexpr double MAX_TEXELS = 1 << 24;
+  if (!(std::fabs(ax) < MAX_TEXELS && std::fabs(bx) < MAX_TEXELS && std::fabs(ay) < MAX_TEXELS && std::fabs(by) < MAX_TEXELS))
+    return 0;
   const int64_t stepX = std::llround(bx * 65536), startX = std::llround(ax * 65536);
   const int64_t stepY = std::llround(by * 65536), startY = std::llround(ay * 65536);
   const bool aligned = (stepX == 65536 || stepX == -65536) && (stepY == 65536 || stepY == -65536) &&
