@@ -15,7 +15,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/platform/format.h"
-#include "framework/i18n/font_test.h"
+#include "framework/i18n/font_list.h"
 #include "framework/i18n/i18n_cfg_item.h"
 
 namespace engine::ui {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/asset_bundle.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/settings/settings_store.h"
@@ -14,8 +15,8 @@
 #include "framework/core/event_dispatcher.h"
 #include "framework/i18n/i18n.h"
 #include "framework/i18n/i18n_image.h"
+#include "framework/i18n/i18n_test_util.h"
 #include "framework/i18n/i18n_text.h"
-#include "framework/i18n/i18n_types.h"
 #include "framework/i18n/language_mgr.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/resources_test_util.h"
@@ -25,22 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using restest::LogCapture;
 
-// Each test runs in its own process: one data folder and settings store for it.
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Root() = restest::FreshDir("i18n_components");
-    engine::DataPaths::SetCurrent({Root() / "data", Root() / "packaged", Root() / "builtin"});
-    (void)engine::SettingsStore::Shared();
-    RegisterI18NTypes();
-  }
-  void TearDown() override { fs::remove_all(Root()); }
-  static fs::path& Root() {
-    static fs::path root;
-    return root;
-  }
-};
-const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+using i18ntest::Environment;
+
 
 const char* const SYSTEM_CJK = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char* const SYSTEM_LATIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -211,6 +198,7 @@ TEST_F(I18NComponentsTest, LabelsRenderEveryScriptWithNoMissingGlyph) {
   const Case cases[] = {{3, "start", "vietnamese.png"}, {1, "start", "traditional.png"}, {2, "mixed", "mixed.png"}};
   for (const Case& c : cases) {
     engine::testing::UiHarness screen({.screenWidth = 320, .screenHeight = 64});
+    screen.AddImage("backdrop", {0, 0, 320, 64}, nullptr, engine::Color{0.95f, 0.93f, 0.88f, 1});
     engine::ui::RectTransform& rect = screen.AddRect("label", {10, 10, 300, 44});
     auto* label = rect.GetSceneObject()->AddComponent<I18NText>();
     label->fontSize = 26;

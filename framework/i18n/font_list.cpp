@@ -1,4 +1,4 @@
-#include "framework/i18n/font_test.h"
+#include "framework/i18n/font_list.h"
 
 #include "engine/core/reflection_builder.h"
 #include "framework/core/game_logger.h"
