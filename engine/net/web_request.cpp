@@ -9,9 +9,10 @@
 namespace engine::net {
 
 namespace {
-// Requests whose transfer finished, waiting for the main thread.
-std::mutex s_finishedMutex;
-std::vector<std::weak_ptr<WebRequest>> s_finished;
+// Requests whose transfer finished, waiting for the main thread. Leaked on purpose: the web
+// thread may finish a transfer while the process exits, after static destructors have run.
+std::mutex& s_finishedMutex = *new std::mutex;
+std::vector<std::weak_ptr<WebRequest>>& s_finished = *new std::vector<std::weak_ptr<WebRequest>>;
 }  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions options) {
