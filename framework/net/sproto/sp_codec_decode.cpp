@@ -53,7 +53,7 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
         error = SpFieldError(type, field, error);
         return false;
       }
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
       const uint8_t* p = data + 1;
       if (field.Kind == SpFieldKind::Integer && !field.IsDecimal()) {
@@ -68,7 +68,7 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
       return true;
     }
     case SpFieldKind::Boolean: {
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
       std::span<uint8_t> values = items.ResizeBooleans(size);
       for (size_t i = 0; i < size; ++i) values[i] = data[i] != 0;
@@ -77,7 +77,7 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
     case SpFieldKind::String:
     case SpFieldKind::Binary:
     case SpFieldKind::Struct: {
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
       bool ok = spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
         if (field.Kind == SpFieldKind::Struct) {

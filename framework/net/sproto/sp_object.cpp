@@ -279,10 +279,9 @@ SpObject SpObject::CreateWithKeys(std::shared_ptr<const Keys> keys) {
   return object;
 }
 
-SpObject SpObject::CreateArray(size_t count) {
+SpObject SpObject::CreateArray() {
   SpObject object;
   object.MakeArray();
-  object.mValue.array->Reserve(count, SpArray::Layout::Objects);
   return object;
 }
 
@@ -325,17 +324,6 @@ SpObject& SpObject::operator=(const SpObject& other) {
   return *this;
 }
 
-SpObject& SpObject::operator=(SpObject&& other) noexcept {
-  if (this != &other) {
-    if (OwnsBlock()) Release();
-    std::memcpy(&mValue, &other.mValue, sizeof mValue);
-    mType = other.mType;
-    m_aux = other.m_aux;
-    other.mType = ArgType::Null;
-  }
-  return *this;
-}
-
 void SpObject::MakeTable() {
   if (mType == ArgType::Table) return;
   if (OwnsBlock()) Release();
@@ -368,11 +356,6 @@ void SpObject::Insert(std::string_view key, SpObject value) {
 void SpObject::Append(SpObject value) {
   MakeArray();
   mValue.array->Append(std::move(value));
-}
-
-void SpObject::Reserve(size_t count) {
-  MakeArray();
-  if (mValue.array->Count() == 0) mValue.array->Reserve(count, mValue.array->GetLayout());
 }
 
 void SpObject::Remove(std::string_view key) {

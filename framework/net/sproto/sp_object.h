@@ -46,8 +46,8 @@ class SpObject {
   }
   // A table backed by an SpDict whose keys are fixed to `keys`.
   static SpObject CreateWithKeys(std::shared_ptr<const Keys> keys);
-  // An empty array with room for `count` elements.
-  static SpObject CreateArray(size_t count);
+  // An empty array.
+  static SpObject CreateArray();
 
   SpObject(const SpObject& other);
   SpObject(SpObject&& other) noexcept : mType(other.mType), m_aux(other.m_aux) {
@@ -55,7 +55,16 @@ class SpObject {
     other.mType = ArgType::Null;
   }
   SpObject& operator=(const SpObject& other);
-  SpObject& operator=(SpObject&& other) noexcept;
+  SpObject& operator=(SpObject&& other) noexcept {
+    if (this != &other) {
+      if (OwnsBlock()) Release();
+      std::memcpy(&mValue, &other.mValue, sizeof mValue);
+      mType = other.mType;
+      m_aux = other.m_aux;
+      other.mType = ArgType::Null;
+    }
+    return *this;
+  }
   ~SpObject() {
     if (OwnsBlock()) Release();
   }
@@ -67,7 +76,6 @@ class SpObject {
   void Insert(std::string_view key, SpObject value);
   // Makes the object an array if needed and appends.
   void Append(SpObject value);
-  void Reserve(size_t count);
   // Removes a key (an SpDict keeps the key and forgets its value).
   void Remove(std::string_view key);
 
