@@ -8,6 +8,14 @@ void AudioChannelItem::Awake() {
   SetBaseVolume(1.0f);
 }
 
+void AudioChannelItem::OnDisable() {
+  const FadeKind cut = m_fadeKind;
+  m_fadeItr = {};
+  m_fadeKind = FadeKind::None;
+  if (cut == FadeKind::In) SetBaseVolume(1.0f);
+  if (cut == FadeKind::Out) EndFadeOut(m_fadeEnd);
+}
+
 void AudioChannelItem::SetBaseVolume(float volume) {
   m_baseVolume = volume;
   if (m_source) m_source->SetVolume(m_baseVolume * m_factor);
@@ -49,6 +57,7 @@ void AudioChannelItem::Stop(bool fadeOut) {
   CancelFade();
   if (!IsActiveAndEnabled()) return EndFadeOut(FadeEnd::Stop);
   m_fadeKind = FadeKind::Out;
+  m_fadeEnd = FadeEnd::Stop;
   m_fadeItr = StartRoutine(FadeOut(FadeEnd::Stop));
 }
 
@@ -60,6 +69,7 @@ void AudioChannelItem::Pause(bool fadeOut) {
   CancelFade();
   if (!IsActiveAndEnabled()) return EndFadeOut(FadeEnd::Pause);
   m_fadeKind = FadeKind::Out;
+  m_fadeEnd = FadeEnd::Pause;
   m_fadeItr = StartRoutine(FadeOut(FadeEnd::Pause));
 }
 

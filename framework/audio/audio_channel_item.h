@@ -41,6 +41,8 @@ class AudioChannelItem : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  // Disabling stops the fade routine: the fade takes its end state then.
+  void OnDisable() override;
 
  private:
   enum class FadeKind { None, In, Out };
@@ -48,6 +50,7 @@ class AudioChannelItem : public engine::Behaviour {
 
   void CancelFade();
   void EndFadeOut(FadeEnd end);
+  FadeEnd m_fadeEnd = FadeEnd::Stop;
   engine::Routine FadeIn();
   engine::Routine FadeOut(FadeEnd end);
 
