@@ -7,6 +7,7 @@
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "framework/scripthost/dialogue_so.h"
 #include "framework/scripthost/hot_fix_call_click_event.h"
 #include "framework/scripthost/hot_fix_call_event.h"
 #include "framework/scripthost/hot_fix_mona_behavuir_adapter.h"
@@ -163,6 +164,8 @@ TEST_F(ScriptComponentsTest, ClickPassesThatVeryObjectAndEventsCallTheHandler) {
   const Value task[] = {std::string("open chest")};
   events->CallEvent("CallTaskEvent", task);
   EXPECT_EQ(Count("[EventHandler]task open chest"), 1);
+  DialogueSO().CallEvent("talk to the cook");
+  EXPECT_EQ(Count("[EventHandler]task talk to the cook"), 1) << "the dialogue asset sends CallTaskEvent";
   // Missing names and argument counts do nothing.
   events->CallEvent("CallNothing", task);
   events->CallEvent("CallTaskEvent", {});

@@ -11,11 +11,13 @@ struct ParseState {
   std::vector<std::string> pathArgs;  // for engine::ResolveDataPaths, which owns those flags
 };
 
+using Apply = std::function<engine::Status(ParseState&, std::string_view value)>;
+
 struct OptionRow {
   std::string_view flag;
   std::string_view value;  // the value's name in --help; empty for a switch
   std::string_view help;
-  std::function<engine::Status(ParseState&, std::string_view value)> apply;
+  Apply apply;
 };
 
 engine::Status KeepPathFlag(ParseState& state, std::string_view flag, std::string_view value) {
@@ -23,28 +25,31 @@ engine::Status KeepPathFlag(ParseState& state, std::string_view flag, std::strin
   return {};
 }
 
+Apply Flag(bool ClientOptions::*field) {
+  return [field](ParseState& s, std::string_view) {
+    s.options.*field = true;
+    return engine::Status();
+  };
+}
+
+template <class T>
+Apply Value(T ClientOptions::*field) {
+  return [field](ParseState& s, std::string_view v) {
+    s.options.*field = T(v);
+    return engine::Status();
+  };
+}
+
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> rows = {
-      {"--help", "", "print this list and exit", [](ParseState& s, std::string_view) {
-         s.options.help = true;
-         return engine::Status();
-       }},
+      {"--help", "", "print this list and exit", Flag(&ClientOptions::help)},
       {"--demo", "", "run the sample script on the sample config bundle in a fresh demo folder",
-       [](ParseState& s, std::string_view) {
-         s.options.demo = true;
-         return engine::Status();
-       }},
+       Flag(&ClientOptions::demo)},
       {"--demo-dir", "PATH",
        "the demo folder (default <user data>/demo); cleared only when empty or made by the demo",
-       [](ParseState& s, std::string_view v) {
-         s.options.demoDir = v;
-         return engine::Status();
-       }},
+       Value(&ClientOptions::demoDir)},
       {"--script", "PATH", "the game script assembly to load (default with --demo: the sample)",
-       [](ParseState& s, std::string_view v) {
-         s.options.script = v;
-         return engine::Status();
-       }},
+       Value(&ClientOptions::script)},
       {"--frames", "N", "frames to run at 60 per second (default 180)",
        [](ParseState& s, std::string_view v) -> engine::Status {
          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.options.frames);
@@ -53,20 +58,19 @@ const std::vector<OptionRow>& OptionTable() {
          return {};
        }},
       {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",
-       [](ParseState& s, std::string_view v) {
-         s.options.audioOut = v;
-         return engine::Status();
-       }},
+       Value(&ClientOptions::audioOut)},
       {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
-       [](ParseState& s, std::string_view) {
-         s.options.soundDevice = true;
-         return engine::Status();
-       }},
+       Flag(&ClientOptions::soundDevice)},
       {"--release", "", "release mode: no script debugger, no console gesture",
-       [](ParseState& s, std::string_view) {
-         s.options.release = true;
-         return engine::Status();
-       }},
+       Flag(&ClientOptions::release)},
+      {"--update-only", "", "run just the hot update against --web-url; exit 0 when current, else 1-4",
+       Flag(&ClientOptions::updateOnly)},
+      {"--web-url", "URL", "base URL of the update server (update_list.json is fetched below it)",
+       Value(&ClientOptions::webUrl)},
+      {"--ca-file", "FILE", "a PEM file of CA certificates trusted beside the system's",
+       Value(&ClientOptions::caFile)},
+      {"--verbose", "", "also print the log and the status lines",
+       Flag(&ClientOptions::verbose)},
       {"--data-dir", "PATH", "the writable data folder (also ONDREL_DATA_DIR)",
        [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--data-dir", v); }},
       {"--packaged-dir", "PATH", "the read-only packaged data folder (also ONDREL_PACKAGED_DIR)",
@@ -107,6 +111,7 @@ engine::Outcome<ClientOptions> ParseClientOptions(std::span<const std::string_vi
   }
 
   ClientOptions& options = state.options;
+  if (options.updateOnly && options.webUrl.empty()) return engine::Fail("--update-only needs --web-url URL");
   std::vector<std::string> folderArgs;
   if (options.demo) {
     if (options.demoDir.empty()) {

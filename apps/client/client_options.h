@@ -24,6 +24,12 @@ struct ClientOptions {
   bool release = false;
   // --frames=N: frames to run at 60 per second.
   int frames = 180;
+  // --update-only: just the hot update against --web-url (the base of update_list.json),
+  // trusting --ca-file beside the system's CAs; --verbose also echoes the log.
+  bool updateOnly = false;
+  std::string webUrl;
+  std::filesystem::path caFile;
+  bool verbose = false;
   // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
   // audio.wav in the demo folder).
   std::filesystem::path audioOut;

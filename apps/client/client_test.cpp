@@ -42,6 +42,8 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("config bundle normalcfg.bundle loaded"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("its Init completed at frame"), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.starts_with("client: running HotFix_Project.dll for 30 frames")) << run.output;
+  EXPECT_NE(run.output.find("\n        (the writable data folder"), std::string::npos) << "each line is explained";
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gamelog")) << "the log file lives in the demo's data folder";
   std::filesystem::remove_all(dir);
 }

@@ -86,6 +86,10 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     return 1;
   }
 
+  report << "client: running " << script.filename().string() << " for " << options.frames
+         << " frames at 60 per second, headless. Warnings and errors the framework logs on the way\n"
+         << "client: are shown as they come (\"初始化耗时\" is the script's start-up time); the report follows.\n"
+         << std::flush;
   // Plain messages go to the log file only; the terminal shows warnings and errors and the
   // report. The counter is shared with the subscription, which may outlive this call.
   auto messages = std::make_shared<std::atomic<long>>(0);
@@ -157,17 +161,24 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
 
+  // Each line, then what it shows.
+  auto explain = [&report](const char* meaning) { report << "        (" << meaning << ")\n"; };
+  report << "client: report\n";
   report << "client: data folder " << options.paths.writable.string() << "\n";
+  explain("the writable data folder: settings, logs and downloaded updates");
   report << "client: log file " << GameLogger::s_logFileSavePath << "\n";
+  explain("every message of this run, plain ones included");
   bool configLoaded = BundleMgr::instance().m_normalCfgBundle != nullptr;
   report << "client: config bundle normalcfg.bundle " << (configLoaded ? "loaded" : "MISSING")
          << "; resource 1001 is \"" << ResourceManager::instance().Id2Uri(1001) << "\"\n";
+  explain("the config tables' bundle, and one row of its resource catalogue: id to asset path");
   report << "client: script " << script.filename().string() << " generation " << host->Generation();
   if (*completedAt >= 0) {
     report << ", its Init completed at frame " << *completedAt << "\n";
   } else {
     report << ", its Init did not complete\n";
   }
+  explain("the game script loaded from bytes; the host forwards frames to it once its Init reports done");
   if (audioOut) {
     engine::AudioMixer::Instance().RemoveOutput(audioOut);
     const bool written = audioOut->Close();
@@ -176,7 +187,9 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     auto end = std::to_chars(seconds, seconds + sizeof seconds, length, std::chars_format::fixed, 2).ptr;
     report << "client: audio mix " << (written ? "written to " : "FAILED writing ") << options.audioOut.string() << " ("
            << std::string_view(seconds, static_cast<size_t>(end - seconds)) << " s)\n";
+    explain("what the audio mixer played during the run, as a WAV file");
   }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
+  explain("frames stepped by the engine loop, and how many messages the log file holds");
   return configLoaded && *completedAt >= 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "apps/client/client_options.h"
 #include "apps/client/headless_client.h"
+#include "apps/client/update_only.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     std::cout << ClientHelpText();
     return 0;
   }
+  if (options->updateOnly) return RunUpdateOnly(*options, std::cout, std::cerr);
   return RunHeadlessClient(*options, std::cout);
 }

@@ -205,6 +205,43 @@ Outcome<Bytes> RsaPkcs1Encrypt(ByteView modulus, ByteView exponent, ByteView dat
   return out;
 }
 
+Outcome<Bytes> RsaPkcs1Decrypt(const RsaPrivateKey& key, ByteView data) {
+  std::unique_ptr<OSSL_PARAM_BLD, ParamBldFree> builder(OSSL_PARAM_BLD_new());
+  if (!builder) return OpenSslFailure("RSA key import");
+  std::vector<std::unique_ptr<BIGNUM, BnFree>> numbers;
+  const std::pair<const char*, ByteView> parts[] = {
+      {OSSL_PKEY_PARAM_RSA_N, key.modulus},           {OSSL_PKEY_PARAM_RSA_E, key.publicExponent},
+      {OSSL_PKEY_PARAM_RSA_D, key.privateExponent},   {OSSL_PKEY_PARAM_RSA_FACTOR1, key.prime1},
+      {OSSL_PKEY_PARAM_RSA_FACTOR2, key.prime2},      {OSSL_PKEY_PARAM_RSA_EXPONENT1, key.exponent1},
+      {OSSL_PKEY_PARAM_RSA_EXPONENT2, key.exponent2}, {OSSL_PKEY_PARAM_RSA_COEFFICIENT1, key.coefficient}};
+  for (const auto& [name, bytes] : parts) {
+    numbers.emplace_back(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
+    if (!numbers.back() || OSSL_PARAM_BLD_push_BN(builder.get(), name, numbers.back().get()) != 1)
+      return OpenSslFailure("RSA key import");
+  }
+  std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(builder.get()));
+  PkeyCtx importCtx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+  EVP_PKEY* raw = nullptr;
+  if (!params || !importCtx || EVP_PKEY_fromdata_init(importCtx.get()) != 1 ||
+      EVP_PKEY_fromdata(importCtx.get(), &raw, EVP_PKEY_KEYPAIR, params.get()) != 1)
+    return OpenSslFailure("RSA key import");
+  Pkey pkey(raw);
+  if (data.size() != static_cast<size_t>(EVP_PKEY_get_size(pkey.get())))
+    return Fail("RSA block is " + SizeText(data.size()) + ", the key's modulus " +
+                SizeText(static_cast<size_t>(EVP_PKEY_get_size(pkey.get()))));
+  PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+    return OpenSslFailure("RSA decryption set-up");
+  size_t outSize = 0;
+  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &outSize, data.data(), data.size()) != 1)
+    return OpenSslFailure("RSA decryption");
+  Bytes out(outSize);
+  if (EVP_PKEY_decrypt(ctx.get(), out.data(), &outSize, data.data(), data.size()) != 1)
+    return OpenSslFailure("RSA decryption");
+  out.resize(outSize);
+  return out;
+}
+
 // ---- AES ----
 
 namespace {

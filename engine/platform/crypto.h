@@ -81,6 +81,15 @@ Outcome<Bytes> DesEcbDecrypt(ByteView key, ByteView data);
 // The result is exactly the modulus size long.
 Outcome<Bytes> RsaPkcs1Encrypt(ByteView modulus, ByteView exponent, ByteView data);
 
+// An RSA private key by its CRT parameters, all big-endian (leading zero octets allowed).
+struct RsaPrivateKey {
+  ByteView modulus, publicExponent, privateExponent, prime1, prime2, exponent1, exponent2, coefficient;
+};
+
+// Decrypts one block enciphered with PKCS#1 v1.5 padding (block type 2) under the key's public
+// half; fails for a block of another size or a padding that does not check.
+Outcome<Bytes> RsaPkcs1Decrypt(const RsaPrivateKey& key, ByteView data);
+
 // ---- AES-256 (ECB, PKCS#7) ----
 
 // key must be 32 bytes. The cipher text is the input rounded up to the next whole block

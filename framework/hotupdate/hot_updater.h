@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/web_options.h"
 #include "framework/hotupdate/downloader.h"
 #include "framework/hotupdate/update_info.h"
 #include "framework/hotupdate/update_transport.h"
@@ -74,6 +75,9 @@ class HotUpdater {
   // Throws std::runtime_error "md5file() fail, error:..." when the file cannot be read.
   bool CheckMd5(const std::string& filePath, const std::string& md5);
   void DeleteFile(const std::string& filePath);
+  // The process-wide check of HTTPS certificates that failed verification: only a chain
+  // whose sole problem is an unknown revocation status passes; never a wrong host name.
+  static bool MyRemoteCertificateValidationCallback(const engine::net::CertificateProblem& problem);
 
   // Bytes of the current pack and of all planned packs, for progress lines.
   int64_t PlannedBytes() const;

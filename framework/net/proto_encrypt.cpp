@@ -43,7 +43,7 @@ ProtoEncrypt::ProtoEncrypt() : m_outBuffer(1024), m_outBuffer_Capacity(1024) {}
 
 std::vector<uint8_t> ProtoEncrypt::Init(std::span<const uint8_t> rsa_public_key) {
   std::vector<uint8_t> key = DecodePublicKey(rsa_public_key.empty() ? std::span<const uint8_t>(kPublicKey) : rsa_public_key);
-  std::vector<uint8_t> sessionKey = Must(engine::crypto::RandomBytes(8));
+  std::array<uint8_t, 8> sessionKey = GenDesKey();
   SetupDes(sessionKey);
   std::vector<uint8_t> wrapped = RsaEncrypt(key, sessionKey);
   std::vector<uint8_t> blob;
@@ -58,17 +58,42 @@ void ProtoEncrypt::SetupDes(std::span<const uint8_t> key) {
   if (key.size() != m_des_key.size())
     throw std::invalid_argument("ProtoEncrypt: a DES key has 8 bytes, not " + std::to_string(key.size()));
   std::copy(key.begin(), key.end(), m_des_key.begin());
-  m_des = Must(engine::crypto::DesEcb::Create(m_des_key));
+  m_des = CreateDES();
+  m_des_encryptor = DesTransform{*m_des, true};
+  m_des_decryptor = DesTransform{*m_des, false};
 }
+
+std::array<uint8_t, 8> ProtoEncrypt::GenDesKey() {
+  std::vector<uint8_t> random = Must(engine::crypto::RandomBytes(8));
+  std::array<uint8_t, 8> key;
+  std::copy(random.begin(), random.end(), key.begin());
+  return key;
+}
+
+engine::crypto::DesEcb ProtoEncrypt::CreateDES() const { return Must(engine::crypto::DesEcb::Create(m_des_key)); }
 
 const engine::crypto::DesEcb& ProtoEncrypt::Cipher() const {
   if (!m_des) throw std::logic_error("ProtoEncrypt: no session key yet (call Init or SetupDes first)");
   return *m_des;
 }
 
+const ProtoEncrypt::DesTransform& ProtoEncrypt::Encryptor() {
+  if (!m_des_encryptor) m_des_encryptor = DesTransform{Cipher(), true};
+  return *m_des_encryptor;
+}
+
+const ProtoEncrypt::DesTransform& ProtoEncrypt::Decryptor() {
+  if (!m_des_decryptor) m_des_decryptor = DesTransform{Cipher(), false};
+  return *m_des_decryptor;
+}
+
+int ProtoEncrypt::DesTransform::TransformBlock(std::span<const uint8_t> in, std::span<uint8_t> out) const {
+  Must(encrypting ? des.Encrypt(in, out) : des.Decrypt(in, out));
+  return static_cast<int>(in.size());
+}
+
 std::vector<uint8_t> ProtoEncrypt::RsaEncrypt(std::span<const uint8_t> rsaKey, std::span<const uint8_t> data) {
-  RSAParameters key = RSADERParser::ParsePublicKey(rsaKey);
-  return Must(engine::crypto::RsaPkcs1Encrypt(key.Modulus, key.Exponent, data));
+  return RSADERParser::CreateEncoder(rsaKey).Encrypt(data);
 }
 
 std::vector<uint8_t> ProtoEncrypt::DecodePublicKey(std::span<const uint8_t> data) {
@@ -82,18 +107,17 @@ std::vector<uint8_t> ProtoEncrypt::DecodePublicKey(std::span<const uint8_t> data
 int ProtoEncrypt::Encrypt(std::span<const uint8_t> data, int dataOffset, int dataLen, std::span<uint8_t> outBuff, int outBuffOffset) {
   CheckSlice(data.size(), dataOffset, dataLen, "input");
   CheckSlice(outBuff.size(), outBuffOffset, 0, "output");
-  const engine::crypto::DesEcb& cipher = Cipher();
+  const DesTransform& encryptor = Encryptor();
   int padded = CalcPanddingDataLen(dataLen);
   if (outBuff.size() - static_cast<size_t>(outBuffOffset) < static_cast<size_t>(padded)) return -1;
   std::span<uint8_t> out = outBuff.subspan(static_cast<size_t>(outBuffOffset), static_cast<size_t>(padded));
   std::copy_n(data.begin() + dataOffset, dataLen, out.begin());
   std::copy_n(kPandding.begin(), padded - dataLen, out.begin() + dataLen);
-  Must(cipher.Encrypt(out, out));
-  return padded;
+  return encryptor.TransformBlock(out, out);
 }
 
 int ProtoEncrypt::EncryptProtoBeforeSend(SpStream& inputStream, const uint8_t*& outBuff) {
-  const engine::crypto::DesEcb& cipher = Cipher();
+  const DesTransform& encryptor = Encryptor();
   int n = inputStream.Tail() - inputStream.Offset() - 2;
   if (n < 0) throw std::invalid_argument("ProtoEncrypt: the stream lacks its two reserved bytes");
   int padded = CalcPanddingDataLen(n);
@@ -105,25 +129,28 @@ int ProtoEncrypt::EncryptProtoBeforeSend(SpStream& inputStream, const uint8_t*& 
     throw std::runtime_error("ProtoEncrypt: cannot append the padding to the stream");
   CheckOutBufferCapacity(padded + 2);
   std::span<const uint8_t> plain = inputStream.Content().subspan(2, static_cast<size_t>(padded));
-  Must(cipher.Encrypt(plain, std::span<uint8_t>(m_outBuffer).subspan(2, static_cast<size_t>(padded))));
-  m_outBuffer[0] = static_cast<uint8_t>(padded >> 8);
-  m_outBuffer[1] = static_cast<uint8_t>(padded);
+  int written = encryptor.TransformBlock(plain, std::span<uint8_t>(m_outBuffer).subspan(2, static_cast<size_t>(padded)));
+  m_outBuffer[0] = static_cast<uint8_t>(written >> 8);
+  m_outBuffer[1] = static_cast<uint8_t>(written);
   outBuff = m_outBuffer.data();
-  return padded + 2;
+  return written + 2;
 }
 
 std::vector<uint8_t> ProtoEncrypt::Decrypt(std::span<const uint8_t> data, int offset, int len) {
   CheckSlice(data.size(), offset, len, "input");
   std::vector<uint8_t> plain(static_cast<size_t>(len));
-  Must(Cipher().Decrypt(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(len)), plain));
+  // A fresh decryptor each call.
+  DesTransform{Cipher(), false}.TransformBlock(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(len)), plain);
   return plain;
 }
 
 SpStream ProtoEncrypt::DecryptAsSpStream(const uint8_t* data, size_t dataSize, int offset, int len) {
   if (len % 8 != 0) throw std::invalid_argument("proto Encrypt : DecryptAsSpStream : len % 8 != 0 len=" + std::to_string(len));
   if (data == nullptr) throw std::invalid_argument("proto Encrypt : DecryptAsSpStream : data == null");
-  std::vector<uint8_t> plain = Decrypt(std::span<const uint8_t>(data, dataSize), offset, len);
-  int plainLength = CalcDataLen(plain, len);
+  CheckSlice(dataSize, offset, len, "input");
+  std::vector<uint8_t> plain(static_cast<size_t>(len));
+  int transformed = Decryptor().TransformBlock(std::span<const uint8_t>(data + offset, static_cast<size_t>(len)), plain);
+  int plainLength = CalcDataLen(plain, transformed);
   int tail = plainLength < 0 ? 0 : plainLength;
   return SpStream(std::move(plain), 0, len, tail);
 }

@@ -54,15 +54,31 @@ class ProtoEncrypt {
   static constexpr std::array<uint8_t, 8> kPandding = {0x80, 0, 0, 0, 0, 0, 0, 0};
   static const std::array<uint8_t, 96> kPublicKey;
 
+  // Encrypts with RSADERParser::CreateEncoder(rsaKey), PKCS#1 v1.5.
   static std::vector<uint8_t> RsaEncrypt(std::span<const uint8_t> rsaKey, std::span<const uint8_t> data);
   static std::vector<uint8_t> DecodePublicKey(std::span<const uint8_t> data);
 
  private:
+  // One direction of m_des over whole blocks; holds its own copy of the key schedule.
+  struct DesTransform {
+    engine::crypto::DesEcb des;
+    bool encrypting;
+    // Transforms in (whole blocks) into out; returns the byte count written.
+    int TransformBlock(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+  };
+
+  // Eight bytes from the system's secure random source.
+  static std::array<uint8_t, 8> GenDesKey();
+  // DES-ECB under m_des_key, no padding.
+  engine::crypto::DesEcb CreateDES() const;
   const engine::crypto::DesEcb& Cipher() const;
+  const DesTransform& Encryptor();
+  const DesTransform& Decryptor();
   bool CheckOutBufferCapacity(int needCapacity);
 
   std::array<uint8_t, 8> m_des_key{};
   std::optional<engine::crypto::DesEcb> m_des;
+  std::optional<DesTransform> m_des_encryptor, m_des_decryptor;
   std::vector<uint8_t> m_outBuffer;
   int m_outBuffer_Capacity;
 };

@@ -130,6 +130,50 @@ TEST(ProtoEncryptTest, HandshakeUnwrapsWithTheDevServersPrivateKey) {
   EXPECT_EQ(RSADERParser::BytesToHexString(server.DecryptAsSpStream(out, static_cast<size_t>(sent), 2, sent - 2).Content()), "6869");
 }
 
+// The dev server's PKCS#8 key, read as DER from its PEM text.
+std::vector<uint8_t> DevServerPrivateKeyDer() {
+  std::FILE* file = std::fopen(DEV_SERVER_KEY, "r");
+  if (!file) throw std::runtime_error(DEV_SERVER_KEY);
+  std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_PrivateKey(file, nullptr, nullptr, nullptr));
+  std::fclose(file);
+  std::unique_ptr<PKCS8_PRIV_KEY_INFO, void (*)(PKCS8_PRIV_KEY_INFO*)> info(EVP_PKEY2PKCS8(key.get()),
+                                                                           PKCS8_PRIV_KEY_INFO_free);
+  unsigned char* der = nullptr;
+  int size = i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der);
+  std::vector<uint8_t> bytes(der, der + size);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+// The server side of the exchange through the parser's own ciphers: the decoder made from the
+// private key unwraps the client's session key, from DER bytes and from hex text alike.
+TEST(RSADERParserTest, TheDecoderUnwrapsWhatTheEncoderWraps) {
+  ProtoEncrypt client;
+  std::vector<uint8_t> blob = client.Init();
+  std::vector<uint8_t> der = DevServerPrivateKeyDer();
+  RsaCipher decoder = RSADERParser::CreateDecoder(der);
+  ASSERT_TRUE(decoder.HasPrivateKey());
+  std::vector<uint8_t> sessionKey = decoder.Decrypt(std::span<const uint8_t>(blob).subspan(2));
+  ASSERT_EQ(sessionKey.size(), 8u);
+  EXPECT_EQ(RSADERParser::CreateDecoder(RSADERParser::BytesToHexString(der)).Decrypt(std::span<const uint8_t>(blob).subspan(2)),
+            sessionKey);
+
+  ProtoEncrypt server;
+  server.SetupDes(sessionKey);
+  std::vector<uint8_t> plain = {'s', 'a', 'y', 'h', 'e', 'l', 'l', 'o'}, sealed(16);
+  ASSERT_EQ(client.Encrypt(plain, 0, 8, sealed, 0), 16);
+  EXPECT_EQ(server.DecryptAsSpStream(sealed.data(), sealed.size(), 0, 16).Content().size(), 8u);
+
+  RsaCipher encoder = RSADERParser::CreateEncoder(ProtoEncrypt::DecodePublicKey(ProtoEncrypt::kPublicKey));
+  EXPECT_FALSE(encoder.HasPrivateKey());
+  EXPECT_EQ(decoder.Decrypt(encoder.Encrypt(plain)), plain);
+  EXPECT_THROW(encoder.Decrypt(blob), std::logic_error);
+  std::vector<uint8_t> tampered(blob.begin() + 2, blob.end());
+  tampered[10] ^= 0x40;
+  EXPECT_THROW(decoder.Decrypt(tampered), std::runtime_error);
+  EXPECT_THROW(encoder.Encrypt(std::vector<uint8_t>(60, 1)), std::runtime_error) << "too long for a 512-bit key";
+}
+
 TEST(RSADERParserTest, LengthForms) {
   struct Case {
     const char* hex;
@@ -145,7 +189,7 @@ TEST(RSADERParserTest, LengthForms) {
       RSADERParser::DERDecode(Hex(bad));
       FAIL() << bad;
     } catch (const DerError& e) {
-      EXPECT_STREQ(e.what(), "DERGetNLength Failure length") << bad;
+      EXPECT_STREQ(e.what(), "DERGetNLength Unexpected length") << bad;
     }
   }
 }

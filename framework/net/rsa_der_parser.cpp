@@ -1,5 +1,7 @@
 #include "framework/net/rsa_der_parser.h"
 
+#include "engine/platform/crypto.h"
+
 namespace {
 
 constexpr int MAX_DEPTH = 32;
@@ -30,7 +32,7 @@ class DerReader {
       size_t high = Byte();
       return (high << 8) | Byte();
     }
-    throw DerError("DERGetNLength Failure length");
+    throw DerError("DERGetNLength Unexpected length");
   }
 
   RSADERParser::DERNotation Element(int depth) {
@@ -139,4 +141,18 @@ std::string RSADERParser::DERDump(const DERNotation& notation) {
     text += "]";
   }
   return text + "}";
+}
+
+std::vector<uint8_t> RsaCipher::Encrypt(std::span<const uint8_t> data) const {
+  auto sealed = engine::crypto::RsaPkcs1Encrypt(m_parameters.Modulus, m_parameters.Exponent, data);
+  if (!sealed) throw std::runtime_error("RsaCipher: " + sealed.Error());
+  return std::move(sealed).Value();
+}
+
+std::vector<uint8_t> RsaCipher::Decrypt(std::span<const uint8_t> data) const {
+  if (!HasPrivateKey()) throw std::logic_error("RsaCipher: decrypting needs a private key (CreateDecoder)");
+  const RSAParameters& p = m_parameters;
+  auto opened = engine::crypto::RsaPkcs1Decrypt({p.Modulus, p.Exponent, p.D, p.P, p.Q, p.DP, p.DQ, p.InverseQ}, data);
+  if (!opened) throw std::runtime_error("RsaCipher: " + opened.Error());
+  return std::move(opened).Value();
 }

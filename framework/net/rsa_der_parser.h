@@ -22,6 +22,23 @@ struct RSAParameters {
   std::vector<uint8_t> D, P, Q, DP, DQ, InverseQ;
 };
 
+// An RSA cipher over imported parameters, with PKCS#1 v1.5 padding as the key exchange uses.
+class RsaCipher {
+ public:
+  explicit RsaCipher(RSAParameters parameters) : m_parameters(std::move(parameters)) {}
+
+  const RSAParameters& Parameters() const { return m_parameters; }
+  bool HasPrivateKey() const { return !m_parameters.D.empty(); }
+  // Encrypts under the public parameters; std::runtime_error for data too long for the key.
+  std::vector<uint8_t> Encrypt(std::span<const uint8_t> data) const;
+  // Needs the private parameters (std::logic_error without them); std::runtime_error for a
+  // block that does not decrypt.
+  std::vector<uint8_t> Decrypt(std::span<const uint8_t> data) const;
+
+ private:
+  RSAParameters m_parameters;
+};
+
 class RSADERParser {
  public:
   struct DERNotation {
@@ -31,7 +48,7 @@ class RSADERParser {
   };
 
   // Decodes one element after skipping offset bytes. Throws DerError for truncated data, an
-  // unsupported length form ("DERGetNLength Failure length") or nesting deeper than 32.
+  // unsupported length form ("DERGetNLength Unexpected length") or nesting deeper than 32.
   static DERNotation DERDecode(std::span<const uint8_t> data, size_t offset = 0);
 
   // Throws DerError when the structure lacks the expected children.
@@ -39,6 +56,11 @@ class RSADERParser {
   static RSAParameters ParsePublicKey(std::string_view hex);
   static RSAParameters ParsePrivateKey(std::span<const uint8_t> der);
   static RSAParameters ParsePrivateKey(std::string_view hex);
+  // A cipher with the parsed public (encoder) or private (decoder) parameters.
+  static RsaCipher CreateEncoder(std::span<const uint8_t> der) { return RsaCipher(ParsePublicKey(der)); }
+  static RsaCipher CreateEncoder(std::string_view hex) { return RsaCipher(ParsePublicKey(hex)); }
+  static RsaCipher CreateDecoder(std::span<const uint8_t> der) { return RsaCipher(ParsePrivateKey(der)); }
+  static RsaCipher CreateDecoder(std::string_view hex) { return RsaCipher(ParsePrivateKey(hex)); }
 
   // Pairs of hex digits; an odd-length text gets a space appended first, so its last digit is
   // refused like any other non-hex character (std::invalid_argument naming the position).

@@ -148,7 +148,7 @@ json SpObjectToJson(const SpObject& value) {
     }
     case SpObject::ArgType::Array: {
       json array = json::array();
-      for (const SpObject& item : *value.AsArray()) array.push_back(SpObjectToJson(item));
+      value.ForEachElement([&](const SpObject& item) { array.push_back(SpObjectToJson(item)); });
       return array;
     }
     case SpObject::ArgType::Boolean: return value.AsBoolean();
@@ -164,7 +164,7 @@ json SpObjectToJson(const SpObject& value) {
       if (std::isinf(d)) return json{{"$double", d > 0 ? "inf" : "-inf"}};
       return d;
     }
-    case SpObject::ArgType::String: return value.AsString();
+    case SpObject::ArgType::String: return std::string(value.AsString());
     case SpObject::ArgType::Bytes: return json{{"$bin", ToHex(value.AsBytes())}};
     case SpObject::ArgType::Null: return nullptr;
   }

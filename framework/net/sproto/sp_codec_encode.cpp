@@ -1,15 +1,17 @@
 // Encoding: one pass that writes while the output has room and keeps counting after it.
-#include "framework/net/sproto/sp_codec.h"
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <vector>
 
+#include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_field_error.h"
+#include "framework/net/sproto/sp_wire.h"
 
 namespace {
 
+using spwire::Writer;
 
 const char* TypeNameOf(const SpObject& value) {
   switch (value.Type()) {
@@ -25,55 +27,6 @@ const char* TypeNameOf(const SpObject& value) {
   }
   return "unknown";
 }
-
-// Writes while there is room and keeps counting after, so one pass yields the needed size.
-class Writer {
- public:
-  Writer(uint8_t* out, size_t capacity, size_t start) : m_out(out), m_capacity(capacity), m_pos(start) {}
-
-  size_t Pos() const { return m_pos; }
-  bool Fits(size_t at, size_t n) const { return at <= m_capacity && n <= m_capacity - at; }
-
-  void Put(const void* bytes, size_t n) {
-    if (n != 0 && Fits(m_pos, n)) std::memcpy(m_out + m_pos, bytes, n);
-    m_pos += n;
-  }
-  void PutByte(uint8_t value) { Put(&value, 1); }
-  void PutU16(uint16_t value) {
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    Put(b, 2);
-  }
-  void PutU32(uint32_t value) {
-    uint8_t b[4];
-    StoreU32(b, value);
-    Put(b, 4);
-  }
-  void PutU64(uint64_t value) {
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-    Put(b, 8);
-  }
-  void PatchU16(size_t at, uint16_t value) {
-    if (Fits(at, 2)) {
-      m_out[at] = static_cast<uint8_t>(value);
-      m_out[at + 1] = static_cast<uint8_t>(value >> 8);
-    }
-  }
-  void PatchU32(size_t at, uint32_t value) {
-    if (Fits(at, 4)) StoreU32(m_out + at, value);
-  }
-
- private:
-  static void StoreU32(uint8_t* b, uint32_t value) {
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-
-  uint8_t* m_out;
-  size_t m_capacity;
-  size_t m_pos;
-};
-
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // Integer (or decimal) value of an element, scaled for integer(n).
 bool ToInteger(const SpType& type, const SpField& field, const SpObject& value, int64_t& out, std::string& error) {
@@ -104,126 +57,132 @@ bool ToInteger(const SpType& type, const SpField& field, const SpObject& value, 
 
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error);
 
+bool EncodeStructChunk(const SpType& type, const SpField& field, const SpObject& value, Writer& w, int depth,
+                       std::string& error) {
+  if (!value.IsTable()) {
+    error = SpFieldError(type, field, std::string("expected a table, got ") + TypeNameOf(value));
+    return false;
+  }
+  size_t at = w.BeginChunk();
+  if (!EncodeStruct(*field.Type, value, w, depth + 1, error)) return false;
+  w.EndChunk(at);
+  return true;
+}
+
 bool EncodeScalarChunk(const SpType& type, const SpField& field, const SpObject& value, Writer& w, int depth,
                        std::string& error) {
   switch (field.Kind) {
     case SpFieldKind::Integer: {
       int64_t v;
       if (!ToInteger(type, field, value, v, error)) return false;
-      if (FitsInt32(v)) {
-        w.PutU32(4);
-        w.PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
-      } else {
-        w.PutU32(8);
-        w.PutU64(static_cast<uint64_t>(v));
-      }
+      w.PutIntegerChunk(v);
       return true;
     }
-    case SpFieldKind::Double: {
+    case SpFieldKind::Double:
       if (!value.IsDouble() && !value.IsInteger()) {
         error = SpFieldError(type, field, std::string("expected a double, got ") + TypeNameOf(value));
         return false;
       }
-      double d = value.AsDouble();
-      uint64_t bits;
-      std::memcpy(&bits, &d, 8);
-      w.PutU32(8);
-      w.PutU64(bits);
+      w.PutDoubleChunk(value.AsDouble());
       return true;
-    }
     case SpFieldKind::String:
     case SpFieldKind::Binary: {
       if (!value.IsString() && !value.IsBytes()) {
         error = SpFieldError(type, field, std::string("expected a string, got ") + TypeNameOf(value));
         return false;
       }
-      const std::string& text = value.AsString();
+      std::string_view text = value.AsString();
       if (text.size() > UINT32_MAX) {
         error = SpFieldError(type, field, "string longer than 4 GiB");
         return false;
       }
-      w.PutU32(static_cast<uint32_t>(text.size()));
-      w.Put(text.data(), text.size());
+      w.PutTextChunk(text.data(), text.size());
       return true;
     }
-    case SpFieldKind::Struct: {
-      if (!value.IsTable()) {
-        error = SpFieldError(type, field, std::string("expected a table, got ") + TypeNameOf(value));
-        return false;
-      }
-      size_t at = w.Pos();
-      w.PutU32(0);
-      if (!EncodeStruct(*field.Type, value, w, depth + 1, error)) return false;
-      w.PatchU32(at, static_cast<uint32_t>(w.Pos() - at - 4));
-      return true;
-    }
+    case SpFieldKind::Struct: return EncodeStructChunk(type, field, value, w, depth, error);
     case SpFieldKind::Boolean: break;
   }
   error = SpFieldError(type, field, "boolean has no data chunk");
   return false;
 }
 
-bool EncodeArrayBody(const SpType& type, const SpField& field, const std::vector<SpObject>& items, Writer& w, int depth,
+bool EncodeIntegerArray(const SpType& type, const SpField& field, const SpArray& items, Writer& w, std::string& error) {
+  // Packed plain integers go straight to the wire form.
+  if (!field.IsDecimal() && items.GetLayout() == SpArray::Layout::Integers) {
+    w.PutIntegerArrayBody(items.Integers());
+    return true;
+  }
+  if (items.Count() == 0) return true;
+  bool ok = true;
+  bool wide = false;
+  items.ForEach([&](const SpObject& item) {
+    int64_t v = 0;
+    ok = ok && ToInteger(type, field, item, v, error);
+    wide = wide || !spwire::FitsInt32(v);
+  });
+  if (!ok) return false;
+  w.PutByte(wide ? 8 : 4);
+  items.ForEach([&](const SpObject& item) {
+    int64_t v = 0;
+    (void)ToInteger(type, field, item, v, error);
+    if (wide) w.PutU64(static_cast<uint64_t>(v));
+    else w.PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+  });
+  return true;
+}
+
+bool EncodeArrayBody(const SpType& type, const SpField& field, const SpArray& items, Writer& w, int depth,
                      std::string& error) {
+  auto elementError = [&](const char* what, const SpObject& item) {
+    error = SpFieldError(type, field, std::string("expected a ") + what + " element, got " + TypeNameOf(item));
+    return false;
+  };
   switch (field.Kind) {
-    case SpFieldKind::Integer: {
-      if (items.empty()) return true;
-      bool wide = false;
-      for (const SpObject& item : items) {
-        int64_t v;
-        if (!ToInteger(type, field, item, v, error)) return false;
-        wide = wide || !FitsInt32(v);
-      }
-      w.PutByte(wide ? 8 : 4);
-      for (const SpObject& item : items) {
-        int64_t v;
-        (void)ToInteger(type, field, item, v, error);
-        if (wide) w.PutU64(static_cast<uint64_t>(v));
-        else w.PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
-      }
-      return true;
-    }
+    case SpFieldKind::Integer: return EncodeIntegerArray(type, field, items, w, error);
     case SpFieldKind::Double: {
-      if (items.empty()) return true;
+      if (items.Count() == 0) return true;
       w.PutByte(8);
-      for (const SpObject& item : items) {
-        if (!item.IsDouble() && !item.IsInteger()) {
-          error = SpFieldError(type, field, std::string("expected a double element, got ") + TypeNameOf(item));
-          return false;
-        }
-        double d = item.AsDouble();
-        uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        w.PutU64(bits);
-      }
-      return true;
+      bool ok = true;
+      items.ForEach([&](const SpObject& item) {
+        if (!ok) return;
+        if (!item.IsDouble() && !item.IsInteger()) ok = elementError("double", item);
+        else w.PutU64(std::bit_cast<uint64_t>(item.AsDouble()));
+      });
+      return ok;
     }
-    case SpFieldKind::Boolean:
-      for (const SpObject& item : items) {
-        if (!item.IsBoolean()) {
-          error = SpFieldError(type, field, std::string("expected a boolean element, got ") + TypeNameOf(item));
-          return false;
-        }
-        w.PutByte(item.AsBoolean() ? 1 : 0);
+    case SpFieldKind::Boolean: {
+      if (items.GetLayout() == SpArray::Layout::Booleans) {
+        w.Put(items.Booleans().data(), items.Count());
+        return true;
       }
-      return true;
+      bool ok = true;
+      items.ForEach([&](const SpObject& item) {
+        if (!ok) return;
+        if (!item.IsBoolean()) ok = elementError("boolean", item);
+        else w.PutByte(item.AsBoolean() ? 1 : 0);
+      });
+      return ok;
+    }
     case SpFieldKind::String:
     case SpFieldKind::Binary:
-    case SpFieldKind::Struct:
-      for (const SpObject& item : items) {
-        // Each element is length-prefixed exactly as a scalar chunk would be.
-        if (!EncodeScalarChunk(type, field, item, w, depth, error)) return false;
-      }
-      return true;
+    case SpFieldKind::Struct: {
+      bool ok = true;
+      // Each element is length-prefixed exactly as a scalar chunk would be.
+      items.ForEach([&](const SpObject& item) { ok = ok && EncodeScalarChunk(type, field, item, w, depth, error); });
+      return ok;
+    }
   }
   return false;
 }
 
 struct Present {
-  const SpField* field;
   const SpObject* value;
+  uint16_t field;  // index into the type's fields
   uint16_t slot;  // 0: value in the data part
 };
+
+// Fields past this many present ones are gathered on the heap.
+constexpr size_t STACK_FIELDS = 48;
 
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error) {
   if (depth > SpCodec::MAX_DEPTH) {
@@ -232,12 +191,13 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
   }
   const std::vector<SpField>& fields = type.Fields();
   const SpDict* dict = obj.AsSpDict();
+  // A table of this very type holds field i in slot i: no lookup by name.
   bool sameKeys = dict && dict->KeysPtr() == type.FiledsNames();
 
-  Present stackEntries[16];
+  Present stackEntries[STACK_FIELDS];
   std::vector<Present> heapEntries;
   Present* entries = stackEntries;
-  if (fields.size() > 16) {
+  if (fields.size() > STACK_FIELDS) {
     heapEntries.resize(fields.size());
     entries = heapEntries.data();
   }
@@ -259,39 +219,32 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
         error = SpFieldError(type, field, std::string("expected a boolean, got ") + TypeNameOf(*value));
         return false;
       }
-      slot = value->AsBoolean() ? 4 : 2;
+      slot = spwire::BooleanSlot(value->AsBoolean());
     } else if (field.Kind == SpFieldKind::Integer) {
       int64_t v;
       if (!ToInteger(type, field, *value, v, error)) return false;
-      if (v >= 0 && v <= 0x7ffe) slot = static_cast<uint16_t>((v + 1) * 2);
+      slot = spwire::IntegerSlot(v);
     }
-    entries[count++] = {&field, value, slot};
-    slotCount += field.Tag > prevTag + 1 ? 2 : 1;
+    entries[count++] = {value, static_cast<uint16_t>(i), slot};
+    slotCount += Writer::SlotsFor(field.Tag, prevTag);
     prevTag = field.Tag;
   }
 
   w.PutU16(static_cast<uint16_t>(slotCount));
   prevTag = -1;
-  for (size_t i = 0; i < count; ++i) {
-    int tag = entries[i].field->Tag;
-    if (tag > prevTag + 1) w.PutU16(static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1));
-    w.PutU16(entries[i].slot);
-    prevTag = tag;
-  }
+  for (size_t i = 0; i < count; ++i) w.PutSlot(fields[entries[i].field].Tag, prevTag, entries[i].slot);
   for (size_t i = 0; i < count; ++i) {
     const Present& entry = entries[i];
     if (entry.slot != 0) continue;
-    if (entry.field->IsArray) {
-      size_t at = w.Pos();
-      w.PutU32(0);
-      if (!EncodeArrayBody(type, *entry.field, *entry.value->AsArray(), w, depth, error)) return false;
-      size_t length = w.Pos() - at - 4;
-      if (length > UINT32_MAX) {
-        error = SpFieldError(type, *entry.field, "array longer than 4 GiB");
+    const SpField& field = fields[entry.field];
+    if (field.IsArray) {
+      size_t at = w.BeginChunk();
+      if (!EncodeArrayBody(type, field, *entry.value->AsArray(), w, depth, error)) return false;
+      if (!w.EndChunk(at)) {
+        error = SpFieldError(type, field, "array longer than 4 GiB");
         return false;
       }
-      w.PatchU32(at, static_cast<uint32_t>(length));
-    } else if (!EncodeScalarChunk(type, *entry.field, *entry.value, w, depth, error)) {
+    } else if (!EncodeScalarChunk(type, field, *entry.value, w, depth, error)) {
       return false;
     }
   }
@@ -306,7 +259,7 @@ SpEncodeResult SpCodec::EncodeTo(const SpType& type, const SpObject& obj, uint8_
     result.error = "type '" + type.Name() + "': expected a table, got " + TypeNameOf(obj);
     return result;
   }
-  Writer w(out, capacity, 0);
+  Writer w(out, capacity);
   if (!EncodeStruct(type, obj, w, 0, result.error)) return result;
   result.size = w.Pos();
   result.overflow = result.size > capacity;

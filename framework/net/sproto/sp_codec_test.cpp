@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -308,6 +309,41 @@ TEST_F(SpCodecTest, OneSchemaEncodesAndDecodesOnTwoThreadsAtOnce) {
   });
   encoder.join();
   decoder.join();
+}
+
+// Values decoded on one thread and dropped on another hand their pooled blocks across.
+TEST_F(SpCodecTest, ValuesDecodedOnOneThreadAreFreedOnAnother) {
+  SpObject value(ArgType::Table, {"s", std::string(100, 'q'), "ints", SpObject(ArgType::Array, {1, 2, 3}),
+                                  "pts", SpObject(ArgType::Array, {SpObject(ArgType::Table, {"x", 1})})});
+  std::vector<uint8_t> wire = Encode(*m_all, value);
+  std::mutex lock;
+  std::vector<SpObject> handed;
+  bool done = false;
+  const SpType* all = m_all;
+  std::thread producer([&] {
+    for (int i = 0; i < 3000; ++i) {
+      SpObject decoded;
+      ASSERT_TRUE(SpCodec::DecodeFrom(*all, wire, decoded).ok);
+      std::lock_guard<std::mutex> guard(lock);
+      handed.push_back(std::move(decoded));
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    done = true;
+  });
+  size_t checked = 0;
+  for (bool finished = false; !finished;) {
+    std::vector<SpObject> batch;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      batch.swap(handed);
+      finished = done && batch.empty();
+    }
+    for (const SpObject& item : batch) ASSERT_EQ(item, value);
+    checked += batch.size();
+    std::this_thread::yield();
+  }
+  producer.join();
+  EXPECT_EQ(checked, 3000u);
 }
 
 }  // namespace

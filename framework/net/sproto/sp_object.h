@@ -1,10 +1,14 @@
 #pragma once
-// SpObject: the dynamic sproto value. Tables are backed either by a map (objects built by
-// code) or by an SpDict (decoded objects, keys fixed by their type). Values are held by
-// value, so copying an SpObject is a deep copy and never shares mutable state.
+// SpObject: the dynamic sproto value, 24 bytes. Numbers, booleans and text of up to
+// SHORT_TEXT bytes live in the object itself; longer text, arrays and tables are blocks from
+// SpPool that the object owns. Tables are backed either by a map (objects built by code) or
+// by an SpDict (keys fixed by a type, one slot per field in tag order: decoded objects).
+// Arrays whose elements are all Int/Long integers or all booleans are stored packed.
+// Copying an SpObject is a deep copy and never shares mutable state. One object is used by
+// one thread at a time; distinct objects may be used on distinct threads.
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -14,35 +18,47 @@
 #include <vector>
 
 class SpDict;
+class SpArray;
 
 class SpObject {
  public:
-  enum class ArgType : int { Table = 0, Array = 1, Boolean = 2, String = 3, Int = 4, Long = 5, Bytes = 6, Null = 7, Double = 8 };
+  enum class ArgType : uint8_t { Table = 0, Array = 1, Boolean = 2, String = 3, Int = 4, Long = 5, Bytes = 6, Null = 7, Double = 8 };
   using Map = std::map<std::string, SpObject, std::less<>>;
+  using Keys = std::vector<std::string>;
+  static constexpr size_t SHORT_TEXT = 16;
 
-  SpObject() = default;
-  SpObject(bool value) : mType(ArgType::Boolean), m_int(value ? 1 : 0) {}
-  SpObject(int value) : mType(ArgType::Int), m_int(value) {}
-  SpObject(int64_t value) : mType(ArgType::Long), m_int(value) {}
-  SpObject(double value) : mType(ArgType::Double), m_int(std::bit_cast<int64_t>(value)) {}
-  SpObject(const char* value) : mType(ArgType::String), m_text(value) {}
-  SpObject(std::string value) : mType(ArgType::String), m_text(std::move(value)) {}
-  SpObject(std::string_view value) : mType(ArgType::String), m_text(value) {}
+  SpObject() { mValue.integer = 0; }
+  SpObject(bool value) : mType(ArgType::Boolean) { mValue.integer = value ? 1 : 0; }
+  SpObject(int value) : mType(ArgType::Int) { mValue.integer = value; }
+  SpObject(int64_t value) : mType(ArgType::Long) { mValue.integer = value; }
+  SpObject(double value) : mType(ArgType::Double) { mValue.real = value; }
+  SpObject(const char* value) : SpObject(std::string_view(value)) {}
+  SpObject(const std::string& value) : SpObject(std::string_view(value)) {}
+  SpObject(std::string_view value) { SetText(ArgType::String, value.data(), value.size()); }
   // Table: args are key, value pairs (a key that is not text throws std::invalid_argument, an
   // odd last argument is ignored). Array: each arg is appended. Other types: stays Null.
   SpObject(ArgType type, std::initializer_list<SpObject> args);
   static SpObject FromBytes(std::span<const uint8_t> bytes);
-  static SpObject FromBytes(std::string bytes);
+  static SpObject FromBytes(std::string_view bytes);
   // Integers that fit 32 bits become Int, others Long (how the decoder builds them).
-  static SpObject FromInteger(int64_t value);
+  static SpObject FromInteger(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX ? SpObject(static_cast<int>(value)) : SpObject(value);
+  }
   // A table backed by an SpDict whose keys are fixed to `keys`.
-  static SpObject CreateWithKeys(std::shared_ptr<const std::vector<std::string>> keys);
+  static SpObject CreateWithKeys(std::shared_ptr<const Keys> keys);
+  // An empty array with room for `count` elements.
+  static SpObject CreateArray(size_t count);
 
   SpObject(const SpObject& other);
-  SpObject(SpObject&& other) noexcept = default;
+  SpObject(SpObject&& other) noexcept : mType(other.mType), m_aux(other.m_aux) {
+    std::memcpy(&mValue, &other.mValue, sizeof mValue);
+    other.mType = ArgType::Null;
+  }
   SpObject& operator=(const SpObject& other);
-  SpObject& operator=(SpObject&& other) noexcept = default;
-  ~SpObject();  // inline below, once Table is complete
+  SpObject& operator=(SpObject&& other) noexcept;
+  ~SpObject() {
+    if (OwnsBlock()) Release();
+  }
 
   ArgType Type() const { return mType; }
 
@@ -51,14 +67,17 @@ class SpObject {
   void Insert(std::string_view key, SpObject value);
   // Makes the object an array if needed and appends.
   void Append(SpObject value);
-  void Reserve(size_t count) { m_array.reserve(count); }
+  void Reserve(size_t count);
   // Removes a key (an SpDict keeps the key and forgets its value).
   void Remove(std::string_view key);
 
-  // Table value or array element; nullptr when absent.
-  const SpObject* Get(std::string_view key) const;
-  SpObject* Get(std::string_view key);
-  const SpObject* At(size_t index) const;
+  // Table value; nullptr when absent. Not callable on a temporary, whose value would dangle.
+  const SpObject* Get(std::string_view key) const&;
+  SpObject* Get(std::string_view key) &;
+  const SpObject* Get(std::string_view key) const&& = delete;
+  // Array element `index` as a value (a copy; packed elements exist only this way); Null when
+  // out of range or not an array. SpArray::ObjectAt and ForEachElement read without copying.
+  SpObject At(size_t index) const;
   size_t Count() const;  // table entries with a value, or array elements
 
   bool IsInt() const { return mType == ArgType::Int; }
@@ -77,50 +96,76 @@ class SpObject {
   int64_t AsLong() const;  // Int or Long
   bool AsBoolean() const;
   double AsDouble() const;  // Double, Int or Long
-  const std::string& AsString() const;  // String or Bytes content
+  std::string_view AsString() const;  // String or Bytes content; valid while the object is unchanged
   std::span<const uint8_t> AsBytes() const;  // Bytes or String content
   const Map* AsTable() const;  // map-backed tables only
   const SpDict* AsSpDict() const;  // SpDict-backed tables only
   SpDict* AsSpDict();
-  const std::vector<SpObject>* AsArray() const;
+  const SpArray* AsArray() const;
+  SpArray* AsArray();
 
   // spObj[key] or defaultValue (after an error naming the key when logNull).
   static int AsInt(const SpObject* spObj, std::string_view key, int defaultValue, bool logNull);
   static int64_t AsLong(const SpObject* spObj, std::string_view key, int64_t defaultValue, bool logNull);
   static std::string AsString(const SpObject* spObj, std::string_view key, std::string defaultValue, bool logNull);
   static bool AsBoolean(const SpObject* spObj, std::string_view key, bool defaultValue, bool logNull);
-  static const std::vector<SpObject>* AsArray(const SpObject* spObj, std::string_view key, bool logNull);
+  static const SpArray* AsArray(const SpObject* spObj, std::string_view key, bool logNull);
 
   SpObject DeepClone() const { return *this; }
 
   // Visits table entries that hold a value: SpDict tables in key order, map tables in map order.
   template <typename F>
   void ForEachEntry(F&& visit) const;
+  // Visits array elements in order; a packed element is passed as a temporary.
+  template <typename F>
+  void ForEachElement(F&& visit) const;
 
   // Same type and equal content; tables compare by their present entries.
   bool operator==(const SpObject& other) const;
 
  private:
-  struct Table;
+  friend class SpArray;
+  static constexpr uint8_t HEAP_TEXT = 0xff;
+  static constexpr uint8_t DICT_TABLE = 1;
 
+  struct LongText {
+    size_t size;
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
+  };
+
+  bool OwnsBlock() const {
+    return mType == ArgType::Table || mType == ArgType::Array ||
+           ((mType == ArgType::String || mType == ArgType::Bytes) && m_aux == HEAP_TEXT);
+  }
+  void Release() noexcept;
+  void SetText(ArgType type, const char* data, size_t size);
   void MakeTable();
   void MakeArray();
 
+  union Value {
+    int64_t integer;  // Int, Long, Boolean
+    double real;
+    char shortText[SHORT_TEXT];
+    LongText* text;
+    SpArray* array;
+    SpDict* dict;
+    Map* map;
+  } mValue;
   ArgType mType = ArgType::Null;
-  int64_t m_int = 0;  // integers and booleans; a Double keeps its bits here
-  std::string m_text;
-  std::vector<SpObject> m_array;
-  std::unique_ptr<Table> m_table;
+  uint8_t m_aux = 0;  // text: inline length or HEAP_TEXT; table: DICT_TABLE or 0 (map)
 };
 
 // Keys fixed at construction, values parallel to them; only those keys can hold a value.
 // A Null value is the same as none.
 class SpDict {
  public:
-  explicit SpDict(std::shared_ptr<const std::vector<std::string>> keys);
+  explicit SpDict(std::shared_ptr<const SpObject::Keys> keys);
+  SpDict(const SpDict& other);
+  SpDict& operator=(const SpDict&) = delete;
+  ~SpDict();
 
-  const std::vector<std::string>& Keys() const { return *m_keys; }
-  const std::shared_ptr<const std::vector<std::string>>& KeysPtr() const { return m_keys; }
+  const SpObject::Keys& Keys() const { return *m_keys; }
+  const std::shared_ptr<const SpObject::Keys>& KeysPtr() const { return m_keys; }
   bool ContainsKey(std::string_view key) const { return IndexOf(key) >= 0; }
   int IndexOf(std::string_view key) const;
 
@@ -128,9 +173,11 @@ class SpDict {
   SpObject* Get(std::string_view key);
   const SpObject* ValueAt(size_t index) const { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
   SpObject* ValueAt(size_t index) { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
+  // The slot itself, Null for none: a decoder writes fields in place through it.
+  SpObject& SlotAt(size_t index) { return m_values[index]; }
   // Ignored when the key is not one of the fixed keys.
   void Set(std::string_view key, SpObject value);
-  void SetAt(size_t index, SpObject value);
+  void SetAt(size_t index, SpObject value) { m_values[index] = std::move(value); }
   void Remove(std::string_view key);
   size_t Count() const;
 
@@ -157,30 +204,82 @@ class SpDict {
   Iterator end() const { return {this, m_keys->size()}; }
 
  private:
-  std::shared_ptr<const std::vector<std::string>> m_keys;
-  std::vector<SpObject> m_values;
+  std::shared_ptr<const SpObject::Keys> m_keys;
+  SpObject* m_values;  // m_keys->size() slots from SpPool
 };
 
-struct SpObject::Table {
-  Table() : dict(nullptr) {}
-  explicit Table(std::shared_ptr<const std::vector<std::string>> keys) : isDict(true), dict(std::move(keys)) {}
-  bool isDict = false;
-  Map map;
-  SpDict dict;
-};
+// Elements of an array value. Packed layouts hold integers (each Int or Long by its range, as
+// decoded) or booleans without an SpObject each; appending anything else unpacks the array.
+class SpArray {
+ public:
+  enum class Layout : uint8_t { Objects, Integers, Booleans };
 
-// Inline: decoded tables create and destroy many values, most of them empty.
-inline SpObject::~SpObject() = default;
+  SpArray() = default;
+  SpArray(const SpArray& other);
+  SpArray& operator=(const SpArray&) = delete;
+  ~SpArray();
+
+  Layout GetLayout() const { return m_layout; }
+  size_t Count() const { return m_count; }
+  SpObject At(size_t index) const;
+  // nullptr for a packed array or an index out of range.
+  const SpObject* ObjectAt(size_t index) const;
+  SpObject* ObjectAt(size_t index);
+  std::span<const int64_t> Integers() const;  // empty unless Layout::Integers
+  std::span<const uint8_t> Booleans() const;  // empty unless Layout::Booleans
+  std::span<const SpObject> Objects() const;  // empty unless Layout::Objects
+
+  void Append(SpObject value);
+  // Room for count elements of the layout (an empty array takes that layout).
+  void Reserve(size_t count, Layout layout);
+  // Appends to a packed array of that layout (after Reserve with it); the decoder's path.
+  void PushInteger(int64_t value);
+  void PushBoolean(bool value);
+
+  template <typename F>
+  void ForEach(F&& visit) const;
+
+ private:
+  static size_t ElementSize(Layout layout);
+  void Grow(size_t count);
+  void Unpack();
+  void Clear() noexcept;
+
+  void* m_data = nullptr;
+  uint32_t m_count = 0;
+  uint32_t m_capacity = 0;
+  Layout m_layout = Layout::Objects;
+};
 
 template <typename F>
 void SpObject::ForEachEntry(F&& visit) const {
-  if (mType != ArgType::Table || !m_table) return;
-  if (m_table->isDict) {
-    const SpDict& dict = m_table->dict;
+  if (mType != ArgType::Table) return;
+  if (m_aux == DICT_TABLE) {
+    const SpDict& dict = *mValue.dict;
     for (size_t i = 0; i < dict.Keys().size(); ++i) {
       if (const SpObject* value = dict.ValueAt(i)) visit(std::string_view(dict.Keys()[i]), *value);
     }
   } else {
-    for (const auto& [key, value] : m_table->map) visit(std::string_view(key), value);
+    for (const auto& [key, value] : *mValue.map) visit(std::string_view(key), value);
   }
+}
+
+template <typename F>
+void SpArray::ForEach(F&& visit) const {
+  switch (m_layout) {
+    case Layout::Objects:
+      for (const SpObject& item : Objects()) visit(item);
+      break;
+    case Layout::Integers:
+      for (int64_t value : Integers()) visit(SpObject::FromInteger(value));
+      break;
+    case Layout::Booleans:
+      for (uint8_t value : Booleans()) visit(SpObject(value != 0));
+      break;
+  }
+}
+
+template <typename F>
+void SpObject::ForEachElement(F&& visit) const {
+  if (mType == ArgType::Array) mValue.array->ForEach(visit);
 }

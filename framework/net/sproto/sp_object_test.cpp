@@ -26,8 +26,8 @@ TEST(SpObject, ConstructorTakesPairsForTablesAndElementsForArrays) {
   SpObject array(ArgType::Array, {1, "two", true});
   ASSERT_TRUE(array.IsArray());
   EXPECT_EQ(array.Count(), 3u);
-  EXPECT_TRUE(array.At(1)->IsString());
-  EXPECT_EQ(array.At(3), nullptr);
+  EXPECT_TRUE(array.At(1).IsString());
+  EXPECT_TRUE(array.At(3).IsNull());
 
   EXPECT_TRUE(SpObject(ArgType::Int, {1}).IsNull());
   EXPECT_TRUE(SpObject().IsNull());
@@ -73,6 +73,61 @@ TEST(SpDict, EnumerationYieldsEveryKeyInOrderWithNoneValues) {
     seen.push_back(std::string(entry.key) + "=" + (entry.value ? std::to_string(entry.value->AsInt()) : "none"));
   }
   EXPECT_THAT(seen, ElementsAre("a=none", "b=2", "c=none"));
+}
+
+// Arrays pack integers and booleans while every element round-trips with its own type, and
+// unpack in place (order and types kept) as soon as one does not.
+TEST(SpObject, ArraysStayPackedOnlyWhileElementsKeepTheirType) {
+  using Layout = SpArray::Layout;
+  struct Case {
+    const char* name;
+    std::vector<SpObject> items;
+    Layout layout;
+  };
+  const Case cases[] = {
+      {"ints", {1, -2, 70000}, Layout::Integers},
+      {"longs beyond 32 bits", {int64_t{1} << 40, int64_t{-1} << 40}, Layout::Integers},
+      {"ints then a wide long", {1, int64_t{1} << 40}, Layout::Integers},
+      {"a small long keeps its type", {1, int64_t{5}}, Layout::Objects},
+      {"booleans", {true, false, true}, Layout::Booleans},
+      {"ints then a boolean", {1, 2, true}, Layout::Objects},
+      {"booleans then an int", {true, 3}, Layout::Objects},
+      {"ints then text", {1, 2, "three", 4}, Layout::Objects},
+      {"doubles", {0.5, 1.5}, Layout::Objects},
+  };
+  for (const Case& c : cases) {
+    SpObject array;
+    for (const SpObject& item : c.items) array.Append(item);
+    ASSERT_TRUE(array.IsArray()) << c.name;
+    EXPECT_EQ(array.AsArray()->GetLayout(), c.layout) << c.name;
+    ASSERT_EQ(array.Count(), c.items.size()) << c.name;
+    for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(array.At(i), c.items[i]) << c.name << " #" << i;
+    std::vector<SpObject> visited;
+    array.ForEachElement([&](const SpObject& item) { visited.push_back(item); });
+    EXPECT_EQ(visited, c.items) << c.name;
+    SpObject copy = array;
+    EXPECT_EQ(copy, array) << c.name;
+    EXPECT_FALSE(copy == SpObject(SpObject::ArgType::Array, {})) << c.name;
+  }
+}
+
+TEST(SpObject, TextOfAnyLengthSurvivesCopyMoveAndReplace) {
+  const std::string texts[] = {"", "x", std::string(SpObject::SHORT_TEXT, 'a'), std::string(SpObject::SHORT_TEXT + 1, 'b'),
+                               std::string(5000, 'c'), std::string("\0\xff\0", 3)};
+  for (const std::string& text : texts) {
+    SpObject value(text);
+    SpObject bytes = SpObject::FromBytes(text);
+    SpObject copy = value;
+    SpObject moved = std::move(copy);
+    EXPECT_EQ(moved.AsString(), text);
+    EXPECT_EQ(bytes.AsBytes().size(), text.size());
+    EXPECT_TRUE(bytes.IsBytes());
+    EXPECT_FALSE(bytes == value);
+    moved = bytes;
+    EXPECT_EQ(moved, bytes);
+    moved = SpObject(7);
+    EXPECT_EQ(moved.AsInt(), 7);
+  }
 }
 
 TEST(SpObject, DeepCloneSharesNothing) {

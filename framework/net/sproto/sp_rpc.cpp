@@ -23,6 +23,12 @@ std::unique_ptr<SpRpc> SpRpc::Create(std::shared_ptr<const SpTypeManager> hostTy
   std::unique_ptr<SpRpc> rpc(new SpRpc());
   rpc->mHostTypeManager = std::move(hostTypeManager);
   rpc->mHeaderType = header;
+  const std::vector<SpField>& fields = header->Fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].Name == "type") rpc->m_headerTypeSlot = static_cast<int>(i);
+    if (fields[i].Name == "session") rpc->m_headerSessionSlot = static_cast<int>(i);
+  }
+  rpc->m_requestHeader = SpObject::CreateWithKeys(header->FiledsNames());
   return rpc;
 }
 
@@ -40,69 +46,85 @@ void SpRpc::Attach(std::shared_ptr<const SpTypeManager> attachTypeManager) {
   std::lock_guard<std::mutex> guard(m_sessionLock);
   mAttachTypeManager = std::move(attachTypeManager);
   // Sessions point into the previous schema.
-  mSessions.clear();
+  mSessions.Clear();
 }
 
-SpObject SpRpc::MakeHeader(const SpProtocol* protocol, int session) const {
-  SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
-  if (protocol) header.Insert("type", SpObject::FromInteger(protocol->Tag));
-  if (session != 0) header.Insert("session", SpObject(session));
-  return header;
+void SpRpc::FillHeader(SpObject& header, const SpProtocol* protocol, int session) const {
+  SpDict& dict = *header.AsSpDict();
+  if (m_headerTypeSlot >= 0) {
+    dict.SetAt(static_cast<size_t>(m_headerTypeSlot), protocol ? SpObject::FromInteger(protocol->Tag) : SpObject());
+  }
+  if (m_headerSessionSlot >= 0) {
+    dict.SetAt(static_cast<size_t>(m_headerSessionSlot), session != 0 ? SpObject(session) : SpObject());
+  }
 }
 
-std::unique_ptr<SpStream> SpRpc::EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body,
-                                               std::string_view what) {
+bool SpRpc::EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body, std::string_view what,
+                          SpStream& stream) {
   auto fail = [&](const std::string& reason) {
     SpLogError("sproto encode " + std::string(what) + ": " + reason);
-    return nullptr;
+    return false;
   };
-  auto writeHeader = [&](SpStream& stream) {
-    SpEncodeResult head = SpCodec::EncodeTo(*mHeaderType, header, stream.Data(), static_cast<size_t>(stream.Length()));
+  auto writeHeader = [&](SpStream& into) {
+    into.Reset();
+    SpEncodeResult head = SpCodec::EncodeTo(*mHeaderType, header, into.Data(), static_cast<size_t>(into.Length()));
     if (head.ok) {
-      stream.SetPosition(static_cast<int>(head.size));
-      stream.SetTail(stream.Position());
+      into.SetPosition(static_cast<int>(head.size));
+      into.SetTail(into.Position());
     }
     return head;
   };
-  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
-  SpEncodeResult head = writeHeader(*stream);
+  SpEncodeResult head = writeHeader(stream);
   if (!head.ok) return fail("header: " + (head.error.empty() ? std::string("too large") : head.error));
-  if (!body || !bodyType) return stream;
+  if (!body || !bodyType) return true;
   SpCodec codec(mAttachTypeManager.get());
-  SpEncodeResult result = codec.Encode(*bodyType, *body, *stream);
-  if (result.ok) return stream;
+  SpEncodeResult result = codec.Encode(*bodyType, *body, stream);
+  if (result.ok) return true;
   if (!result.overflow) return fail(result.error);
   if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
     return fail(std::to_string(result.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
   }
   // Header and body both go again into one stream large enough for them.
-  auto larger = std::make_unique<SpStream>(static_cast<int>((head.size + result.size + 7) / 8 * 8));
-  (void)writeHeader(*larger);
-  SpEncodeResult retry = codec.Encode(*bodyType, *body, *larger);
+  stream = SpStream(static_cast<int>((head.size + result.size + 7) / 8 * 8));
+  (void)writeHeader(stream);
+  SpEncodeResult retry = codec.Encode(*bodyType, *body, stream);
   if (!retry.ok) return fail(retry.error.empty() ? std::string("too large") : retry.error);
-  return larger;
+  return true;
+}
+
+const SpProtocol* SpRpc::OutgoingProtocol(std::string_view proto) const {
+  if (!mHostTypeManager || !mAttachTypeManager || !mHeaderType) return nullptr;
+  const SpProtocol* protocol = mAttachTypeManager->GetProtocolByName(proto);
+  if (!protocol) SpLogError("sproto encode: unknown protocol " + std::string(proto));
+  return protocol;
+}
+
+void SpRpc::RecordSession(int session, const SpProtocol* protocol) {
+  if (session == 0) return;
+  std::lock_guard<std::mutex> guard(m_sessionLock);
+  mSessions.Set(session, protocol);
 }
 
 std::unique_ptr<SpStream> SpRpc::EncodeRequest(std::string_view proto, const SpObject* args, int session) {
-  if (!mHostTypeManager || !mAttachTypeManager || !mHeaderType) return nullptr;
-  const SpProtocol* protocol = mAttachTypeManager->GetProtocolByName(proto);
-  if (!protocol) {
-    SpLogError("sproto encode: unknown protocol " + std::string(proto));
-    return nullptr;
-  }
-  std::unique_ptr<SpStream> stream = EncodePackage(MakeHeader(protocol, session), protocol->Request, args, proto);
-  if (stream && session != 0) {
-    std::lock_guard<std::mutex> guard(m_sessionLock);
-    mSessions[session] = protocol;
-  }
+  const SpProtocol* protocol = OutgoingProtocol(proto);
+  if (!protocol) return nullptr;
+  SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
+  FillHeader(header, protocol, session);
+  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
+  if (!EncodePackage(header, protocol->Request, args, proto, *stream)) return nullptr;
+  RecordSession(session, protocol);
   return stream;
 }
 
 bool SpRpc::Request(std::string_view proto, const SpObject* args, int session, SpStream& output) {
-  std::unique_ptr<SpStream> encoded = EncodeRequest(proto, args, session);
-  if (!encoded) return false;
-  encoded->Rewind();
-  SpPacker::Pack(*encoded, output);
+  const SpProtocol* protocol = OutgoingProtocol(proto);
+  if (!protocol) return false;
+  std::lock_guard<std::mutex> guard(m_encodeLock);
+  FillHeader(m_requestHeader, protocol, session);
+  if (!EncodePackage(m_requestHeader, protocol->Request, args, proto, m_encodeStream)) return false;
+  RecordSession(session, protocol);
+  m_encodeStream.Rewind();
+  SpPacker::Pack(m_encodeStream, output);
   return true;
 }
 
@@ -117,20 +139,19 @@ std::unique_ptr<SpStream> SpRpc::Response(int session, const SpObject* args) {
   const SpProtocol* protocol = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_sessionLock);
-    auto it = mServerSessions.find(session);
-    if (it != mServerSessions.end()) {
-      protocol = it->second;
-      mServerSessions.erase(it);
-    }
+    (void)mServerSessions.Take(session, protocol);
   }
   if (!protocol) {
     SpLogError("not contain session: " + std::to_string(session));
     return nullptr;
   }
-  std::unique_ptr<SpStream> encoded = EncodePackage(MakeHeader(nullptr, session), protocol->Response, args, protocol->Name);
-  if (!encoded) return nullptr;
+  SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
+  FillHeader(header, nullptr, session);
+  SpStream encoded(SpStream::DEFAULT_SIZE);
+  if (!EncodePackage(header, protocol->Response, args, protocol->Name, encoded)) return nullptr;
   auto output = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
-  SpPacker::Pack(*encoded, *output);
+  encoded.Rewind();
+  SpPacker::Pack(encoded, *output);
   return output;
 }
 
@@ -138,7 +159,7 @@ void SpRpc::AddSession(int session, const SpProtocol* protocol, int tag) {
   if (session == 0) return;
   std::lock_guard<std::mutex> guard(m_sessionLock);
   if (!protocol && mAttachTypeManager) protocol = mAttachTypeManager->GetProtocolByTag(tag);
-  mSessions[session] = protocol;
+  mSessions.Set(session, protocol);
 }
 
 size_t SpRpc::PendingSessionCount() const {
@@ -202,10 +223,10 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
     }
     if (session != 0) {
       std::lock_guard<std::mutex> guard(m_sessionLock);
-      if (mServerSessions.size() >= MAX_SERVER_SESSIONS && !mServerSessions.count(session)) {
-        mServerSessions.erase(mServerSessions.begin());
+      if (mServerSessions.size() >= MAX_SERVER_SESSIONS && !mServerSessions.Contains(session)) {
+        mServerSessions.EraseLowest();
       }
-      mServerSessions[session] = protocol;
+      mServerSessions.Set(session, protocol);
     }
     return result;
   }
@@ -213,13 +234,12 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
   const SpProtocol* protocol = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_sessionLock);
-    auto it = mSessions.find(session);
-    if (it != mSessions.end()) protocol = it->second;
+    (void)mSessions.Find(session, protocol);
   }
   bool passOn = !m_onResponseData || m_onResponseData(u, protocol, session);
   {
     std::lock_guard<std::mutex> guard(m_sessionLock);
-    mSessions.erase(session);
+    mSessions.Erase(session);
   }
   SpRpcResult result;
   result.Session = session;

@@ -6,9 +6,10 @@
 // The client's pending requests (mSessions) and the server's pending requests
 // (mServerSessions) are separate tables: a server request that reuses a session number can
 // never change how the client's own response is decoded. Both are guarded by one lock.
+// Request into a caller's stream and Dispatch reuse one encode stream and header value and
+// the pooled unpack streams, so in steady state they make no heap allocation.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_object.h"
+#include "framework/net/sproto/sp_session_table.h"
 #include "framework/net/sproto/sp_stream.h"
 #include "framework/net/sproto/sp_type.h"
 
@@ -79,17 +81,28 @@ class SpRpc {
  private:
   SpRpc() = default;
 
-  // Header then optional body into a stream; retries once into a stream of the needed size.
-  std::unique_ptr<SpStream> EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body,
-                                          std::string_view what);
-  SpObject MakeHeader(const SpProtocol* protocol, int session) const;
+  // Header then optional body into stream from its start; when the body does not fit, the
+  // stream is replaced by one of the needed size. False (and logged) on failure.
+  bool EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body, std::string_view what,
+                     SpStream& stream);
+  // Sets the header's type (unless protocol is null) and session (unless 0) slots.
+  void FillHeader(SpObject& header, const SpProtocol* protocol, int session) const;
+  // The outgoing protocol named proto, or null (logged) when it is unknown or a schema is missing.
+  const SpProtocol* OutgoingProtocol(std::string_view proto) const;
+  void RecordSession(int session, const SpProtocol* protocol);
 
   std::shared_ptr<const SpTypeManager> mHostTypeManager;
   std::shared_ptr<const SpTypeManager> mAttachTypeManager;
   const SpType* mHeaderType = nullptr;
+  int m_headerTypeSlot = -1;  // slot of the header's "type" field, -1 when it has none
+  int m_headerSessionSlot = -1;
   mutable std::mutex m_sessionLock;
-  std::map<int, const SpProtocol*> mSessions;
-  std::map<int, const SpProtocol*> mServerSessions;
+  SpSessionTable mSessions;
+  SpSessionTable mServerSessions;
+  // Reused by Request into a caller's stream; guarded by m_encodeLock.
+  std::mutex m_encodeLock;
+  SpStream m_encodeStream;
+  SpObject m_requestHeader;
   RequestHook m_onRequestData;
   ResponseHook m_onResponseData;
 };

@@ -34,7 +34,7 @@ std::string ValueText(const SpObject& obj) {
       auto end = std::to_chars(buffer, buffer + sizeof buffer, obj.AsDouble()).ptr;
       return std::string(buffer, end);
     }
-    case SpObject::ArgType::String: return obj.AsString();
+    case SpObject::ArgType::String: return std::string(obj.AsString());
     case SpObject::ArgType::Bytes: {
       std::string text;
       for (uint8_t byte : obj.AsBytes()) {
@@ -71,7 +71,7 @@ void SprotoUtil::DumpObject(const SpObject* obj, int tab, std::string& text) {
   } else if (obj->IsArray()) {
     AddTab(text, tab);
     text += "<array>\n";
-    for (const SpObject& item : *obj->AsArray()) DumpObject(&item, tab + 1, text);
+    obj->ForEachElement([&](const SpObject& item) { DumpObject(&item, tab + 1, text); });
   } else {
     AddTab(text, tab);
     text += obj->IsNull() ? "<null>" : ValueText(*obj);

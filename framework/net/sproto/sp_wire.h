@@ -1,0 +1,252 @@
+#pragma once
+// The sproto wire core shared by every value model: a bounded writer that keeps counting past
+// its capacity, the slot rules for integers and booleans, integer array bodies, and a reader
+// that walks one struct's slots and chunks with every length checked. The value models
+// (SpObject in the codec, plain structs in benchmarks) only map fields to values.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace spwire {
+
+inline uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t LoadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t LoadU64(const uint8_t* p) {
+  return static_cast<uint64_t>(LoadU32(p)) | (static_cast<uint64_t>(LoadU32(p + 4)) << 32);
+}
+
+inline bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+// Slot of an integer field: the inline form, or 0 when the value needs a data chunk.
+inline uint16_t IntegerSlot(int64_t v) { return v >= 0 && v <= 0x7ffe ? static_cast<uint16_t>((v + 1) * 2) : 0; }
+inline uint16_t BooleanSlot(bool v) { return v ? 4 : 2; }
+
+// Writes while there is room and keeps counting after, so one pass yields the needed size.
+class Writer {
+ public:
+  Writer(uint8_t* out, size_t capacity) : m_out(out), m_capacity(capacity) {}
+
+  size_t Pos() const { return m_pos; }
+  bool Fits(size_t at, size_t n) const { return at <= m_capacity && n <= m_capacity - at; }
+
+  void Put(const void* bytes, size_t n) {
+    if (n != 0 && Fits(m_pos, n)) std::memcpy(m_out + m_pos, bytes, n);
+    m_pos += n;
+  }
+  void PutByte(uint8_t value) {
+    if (m_pos < m_capacity) m_out[m_pos] = value;
+    ++m_pos;
+  }
+  void PutU16(uint16_t value) {
+    if (Fits(m_pos, 2)) {
+      m_out[m_pos] = static_cast<uint8_t>(value);
+      m_out[m_pos + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    m_pos += 2;
+  }
+  void PutU32(uint32_t value) {
+    if (Fits(m_pos, 4)) StoreU32(m_out + m_pos, value);
+    m_pos += 4;
+  }
+  void PutU64(uint64_t value) {
+    if (Fits(m_pos, 8)) {
+      StoreU32(m_out + m_pos, static_cast<uint32_t>(value));
+      StoreU32(m_out + m_pos + 4, static_cast<uint32_t>(value >> 32));
+    }
+    m_pos += 8;
+  }
+  void PatchU32(size_t at, uint32_t value) {
+    if (Fits(at, 4)) StoreU32(m_out + at, value);
+  }
+
+  // Slot header of one struct: the count, then each present field's slot after the skip slot
+  // its gap from the previous tag needs. The caller sizes the count with SlotsFor.
+  static size_t SlotsFor(int tag, int prevTag) { return tag > prevTag + 1 ? 2 : 1; }
+  void PutSlot(int tag, int& prevTag, uint16_t slot) {
+    if (tag > prevTag + 1) PutU16(static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1));
+    PutU16(slot);
+    prevTag = tag;
+  }
+
+  void PutIntegerChunk(int64_t v) {
+    if (FitsInt32(v)) {
+      PutU32(4);
+      PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+    } else {
+      PutU32(8);
+      PutU64(static_cast<uint64_t>(v));
+    }
+  }
+  void PutTextChunk(const void* data, size_t size) {
+    PutU32(static_cast<uint32_t>(size));
+    Put(data, size);
+  }
+  void PutDoubleChunk(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    PutU32(8);
+    PutU64(bits);
+  }
+  // Width byte then every element (an empty array is an empty body), inside an open chunk.
+  void PutIntegerArrayBody(std::span<const int64_t> items) {
+    if (items.empty()) return;
+    bool wide = false;
+    for (int64_t v : items) wide |= !FitsInt32(v);
+    PutByte(wide ? 8 : 4);
+    if (wide) {
+      for (int64_t v : items) PutU64(static_cast<uint64_t>(v));
+    } else {
+      for (int64_t v : items) PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+    }
+  }
+  // A chunk whose length is known only after its body: Begin, write the body, End.
+  size_t BeginChunk() {
+    size_t at = m_pos;
+    PutU32(0);
+    return at;
+  }
+  bool EndChunk(size_t at) {
+    size_t length = m_pos - at - 4;
+    if (length > UINT32_MAX) return false;
+    PatchU32(at, static_cast<uint32_t>(length));
+    return true;
+  }
+
+ private:
+  static void StoreU32(uint8_t* b, uint32_t value) {
+    b[0] = static_cast<uint8_t>(value);
+    b[1] = static_cast<uint8_t>(value >> 8);
+    b[2] = static_cast<uint8_t>(value >> 16);
+    b[3] = static_cast<uint8_t>(value >> 24);
+  }
+
+  uint8_t* m_out;
+  size_t m_capacity;
+  size_t m_pos = 0;
+};
+
+// One field as the reader meets it: an inline value or a data chunk.
+struct Field {
+  int64_t tag = 0;
+  bool isInline = false;
+  int64_t value = 0;  // inline value (slot / 2 - 1)
+  const uint8_t* chunk = nullptr;
+  size_t size = 0;  // chunk length
+};
+
+// Walks one struct. Open checks the header; Next yields fields in wire order (skips applied)
+// and checks every chunk against what remains. Errors leave a reason and stop the walk.
+class StructReader {
+ public:
+  StructReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+  bool Open(std::string& error) {
+    if (m_size < 2) {
+      error = "truncated header (" + std::to_string(m_size) + " bytes)";
+      return false;
+    }
+    m_slotCount = LoadU16(m_data);
+    m_dataPos = 2 + 2 * m_slotCount;
+    if (m_dataPos > m_size) {
+      error = std::to_string(m_slotCount) + " slots need " + std::to_string(m_dataPos) + " bytes, have " +
+              std::to_string(m_size);
+      return false;
+    }
+    return true;
+  }
+
+  // False at the end (error empty) or on malformed input (error set).
+  bool Next(Field& field, std::string& error) {
+    while (m_slot < m_slotCount) {
+      uint16_t slot = LoadU16(m_data + 2 + 2 * m_slot++);
+      ++m_tag;
+      if (slot & 1) {
+        m_tag += (slot - 1) / 2;
+        continue;
+      }
+      field.tag = m_tag;
+      if (slot != 0) {
+        field.isInline = true;
+        field.value = slot / 2 - 1;
+        return true;
+      }
+      if (m_size - m_dataPos < 4) {
+        error = "data chunk length of tag " + std::to_string(m_tag) + " cut short";
+        return false;
+      }
+      uint32_t length = LoadU32(m_data + m_dataPos);
+      m_dataPos += 4;
+      if (length > m_size - m_dataPos) {
+        error = "data chunk of tag " + std::to_string(m_tag) + " claims " + std::to_string(length) + " bytes, " +
+                std::to_string(m_size - m_dataPos) + " remain";
+        return false;
+      }
+      field.isInline = false;
+      field.chunk = m_data + m_dataPos;
+      field.size = length;
+      m_dataPos += length;
+      return true;
+    }
+    return false;
+  }
+
+  // Bytes the struct took, valid once Next has returned false without an error.
+  size_t Used() const { return m_dataPos; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_slotCount = 0;
+  size_t m_slot = 0;
+  size_t m_dataPos = 0;
+  int64_t m_tag = -1;
+};
+
+// Elements of a string or struct array body; false with a reason when one overruns.
+template <typename F>
+bool ForEachChunkElement(const uint8_t* data, size_t size, std::string& error, F&& visit) {
+  size_t pos = 0;
+  while (pos < size) {
+    if (size - pos < 4) {
+      error = "array element length cut short";
+      return false;
+    }
+    uint32_t length = LoadU32(data + pos);
+    pos += 4;
+    if (length > size - pos) {
+      error = "array element of " + std::to_string(length) + " bytes overruns its chunk";
+      return false;
+    }
+    if (!visit(data + pos, static_cast<size_t>(length))) return false;
+    pos += length;
+  }
+  return true;
+}
+
+// Integer array body: the element width (4 or 8) and count; false with a reason when the
+// width byte or the length is wrong. An empty body (or a width byte alone) has count 0.
+inline bool IntegerArrayShape(const uint8_t* data, size_t size, bool onlyWide, size_t& width, size_t& count,
+                              std::string& error) {
+  width = 8;
+  count = 0;
+  if (size <= 1) return true;
+  width = data[0];
+  bool widthOk = onlyWide ? width == 8 : (width == 4 || width == 8);
+  if (!widthOk || (size - 1) % width != 0) {
+    error = "bad array element width " + std::to_string(width) + " for " + std::to_string(size - 1) + " bytes";
+    return false;
+  }
+  count = (size - 1) / width;
+  return true;
+}
+
+inline int64_t LoadInteger(const uint8_t* p, size_t width) {
+  return width == 4 ? static_cast<int32_t>(LoadU32(p)) : static_cast<int64_t>(LoadU64(p));
+}
+
+}  // namespace spwire
