@@ -9,15 +9,17 @@ public sealed class ResMgr
 
     ResMgr() { }
 
-    // The asset as T; null with "Instantiate Error, uri:" + uri logged when it cannot be
-    // loaded, null without a log when it is of another kind.
+    // The asset as T (Asset, TextAsset, or TweenClip for ".anim" clips); null with
+    // "Instantiate Error, uri:" + uri logged when it cannot be loaded, null without a log when
+    // it is of another kind.
     public T GetAssetCache<T>(string uri) where T : Asset
     {
         bool text = typeof(T) == typeof(TextAsset);
-        if (!text && typeof(T) != typeof(Asset)) throw new NotSupportedException("assets of type " + typeof(T).Name);
+        if (!text && typeof(T) != typeof(Asset) && typeof(T) != typeof(TweenClip))
+            throw new NotSupportedException("assets of type " + typeof(T).Name);
         int kind;
         int id = GetAssetCacheNative(uri, text, out kind);
-        return (T)NativeObjects.Wrap(id, kind);
+        return NativeObjects.Wrap(id, kind) as T;
     }
 
     [MethodImpl(MethodImplOptions.InternalCall)]

@@ -78,6 +78,30 @@ TEST_F(ScriptBindingsTest, ScriptGettersSettersCurvesAndCallbacksDriveANativeTwe
   EXPECT_FALSE(ScriptBool("SetterAlive"));
 }
 
+// Tween clips reach the script as assets with their duration and curves; bridges of script
+// getters, setters and curves ride one progress tween.
+TEST_F(ScriptBindingsTest, TheScriptReadsTweenClipsAndDrivesPropertyBridges) {
+  restest::DataFolders folders("script_tween_clip");
+  restest::WriteBundle(folders.Packaged() / "anim.bundle",
+                       {{"Anim/Wave.anim",
+                         R"({"m_Duration": 0.5, "m_Curves": [{"m_Path": "", "m_TypeAssemblyQualifiedName": "engine.Transform",
+                              "m_PropertyName": "m_LocalPosition.x",
+                              "m_Curve": {"keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 4}]}}]})"},
+                        {"Anim/Notes.txt", "not a clip"}});
+  LoadSample();
+  auto describe = [&](const char* uri) {
+    auto result = CallScript("HotFix_Project.ClipProbe", "Describe", {std::string(uri)});
+    EXPECT_TRUE(result.Ok()) << result.Error()->Text();
+    return result.Ok() ? std::get<std::string>(result.GetValue()) : std::string();
+  };
+  EXPECT_EQ(describe("Anim/Wave.anim"), "duration 0.5|m_LocalPosition.x at 0.25 = 2");
+  EXPECT_EQ(describe("Anim/Notes.txt"), "no clip") << "an asset of another kind is not a clip";
+
+  ASSERT_TRUE(CallScript("HotFix_Project.ClipProbe", "StartBridges").Ok());
+  for (int i = 0; i < 10 && Count("[ClipProbe]bridges done") == 0; ++i) Frame();
+  EXPECT_EQ(Count("[ClipProbe]bridges done at 10 0"), 1);
+}
+
 TEST_F(ScriptBindingsTest, AFailingScriptSetterIsLoggedAndEndsOnlyItsTween) {
   LoadSample();
   ASSERT_TRUE(CallScript("HotFix_Project.TweenProbe", "StartFailing").Ok());

@@ -55,6 +55,23 @@ const std::vector<OptionRow>& OptionTable() {
          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.options.frames);
          if (ec != std::errc() || end != v.data() + v.size() || s.options.frames <= 0)
            return engine::Fail("--frames needs a positive whole number, not '" + std::string(v) + "'");
+         s.options.framesGiven = true;
+         return {};
+       }},
+      {"--window", "", "show the rendered frames in a window and take its mouse and touch input",
+       [](ParseState& s, std::string_view) {
+         s.options.window = true;
+         return engine::Status();
+       }},
+      {"--screenshot", "FRAME:FILE.png", "write the rendered screen after frame FRAME (from 1) as PNG; repeatable",
+       [](ParseState& s, std::string_view v) -> engine::Status {
+         const size_t colon = v.find(':');
+         ClientOptions::Screenshot shot;
+         const char* end = colon == std::string_view::npos ? nullptr : v.data() + colon;
+         if (!end || std::from_chars(v.data(), end, shot.frame).ptr != end || shot.frame <= 0 || colon + 1 == v.size())
+           return engine::Fail("--screenshot needs FRAME:FILE.png with a positive frame, not '" + std::string(v) + "'");
+         shot.file = std::string(v.substr(colon + 1));
+         s.options.screenshots.push_back(std::move(shot));
          return {};
        }},
       {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/data_paths.h"
 #include "engine/platform/outcome.h"
@@ -24,6 +25,16 @@ struct ClientOptions {
   bool release = false;
   // --frames=N: frames to run at 60 per second.
   int frames = 180;
+  bool framesGiven = false;
+  // --window: show the rendered frames in a window (SDL2) and take its mouse and touch input;
+  // runs until the window closes unless --frames is given.
+  bool window = false;
+  // --screenshot=FRAME:FILE.png (repeatable): the rendered screen after frame FRAME (from 1).
+  struct Screenshot {
+    int frame = 0;
+    std::filesystem::path file;
+  };
+  std::vector<Screenshot> screenshots;
   // --update-only: just the hot update against --web-url (the base of update_list.json),
   // trusting --ca-file beside the system's CAs; --verbose also echoes the log.
   bool updateOnly = false;

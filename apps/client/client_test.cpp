@@ -84,7 +84,8 @@ TEST(ClientTest, HelpListsEveryOption) {
   ClientRun run = RunClient("--help");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* flag : {"--help", "--demo", "--demo-dir=PATH", "--script=PATH", "--frames=N", "--release",
-                           "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH"})
+                           "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH", "--window",
+                           "--screenshot=FRAME:FILE.png"})
     EXPECT_NE(run.output.find("  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << run.output;
   EXPECT_NE(RunClient("--bogus").output.find("--help lists the options"), std::string::npos);
 }
@@ -123,6 +124,9 @@ TEST(ClientTest, BadCommandLinesNameTheProblem) {
   } cases[] = {
       {"--bogus", 2, "unknown option '--bogus'"},
       {"--frames=0", 2, "--frames needs a positive whole number"},
+      {"--screenshot=shot.png", 2, "--screenshot needs FRAME:FILE.png"},
+      {"--screenshot=0:shot.png", 2, "--screenshot needs FRAME:FILE.png"},
+      {"--screenshot=3:", 2, "--screenshot needs FRAME:FILE.png"},
       {"--data-dir=", 2, "--data-dir"},
       {"--frames=5 --data-dir=/tmp/client_no_script", 2, "no game script"},
   };
@@ -131,6 +135,36 @@ TEST(ClientTest, BadCommandLinesNameTheProblem) {
     EXPECT_EQ(run.status, c.status) << c.args << ": " << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << ": " << run.output;
   }
+}
+
+// The PNG's size from its header (IHDR: width and height, big-endian, at bytes 16..23).
+std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  auto word = [&](int at) {
+    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) | header[at + 3];
+  };
+  return {word(16), word(20)};
+}
+
+TEST(ClientTest, ScreenshotsWriteTheRenderedScreenAfterTheirFrame) {
+#ifdef CLIENT_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
+  auto dir = std::filesystem::temp_directory_path() / ("client_shot_" + std::to_string(::getpid()));
+  ClientRun run = RunClient("--demo --release --frames=30 --demo-dir=" + (dir / "demo").string() + " --screenshot=2:" +
+                            (dir / "two.png").string() + " --screenshot 4:" + (dir / "four.png").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("screenshot of frame 2 written"), std::string::npos) << run.output;
+  EXPECT_EQ(PngSize(dir / "two.png"), (std::pair<uint32_t, uint32_t>{1280, 720}));
+  EXPECT_EQ(PngSize(dir / "four.png"), (std::pair<uint32_t, uint32_t>{1280, 720}));
+
+  ClientRun late = RunClient("--demo --release --frames=2 --demo-dir=" + (dir / "demo").string() + " --screenshot=3:" +
+                             (dir / "three.png").string());
+  EXPECT_EQ(late.status, 1) << late.output;
+  EXPECT_NE(late.output.find("no screenshot of frame 3"), std::string::npos) << late.output;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,15 +2,14 @@
 
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
+#include "apps/client/frame_runner.h"
 #include "apps/client/sound_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/wav_file_output.h"
@@ -151,12 +150,8 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     auto started = host->appdomain->InvokeStatic("HotFix_Project.AudioDemo", "Start", {});
     if (const auto* error = started.Error()) GameLogger::LogError("[GameLanch]audio demo failed: " + error->message);
   });
-  const auto start = std::chrono::steady_clock::now();
-  for (int frame = 0; frame < options.frames; ++frame) {
-    engine::Engine::Step(FRAME_SECONDS);
-    // A device plays in real time; frames run ahead of it would only be dropped.
-    if (soundDevice) std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * FRAME_SECONDS));
-  }
+  // A device plays in real time; frames run ahead of it would only be dropped.
+  const bool framesRan = RunFrames(options, report, soundDevice != nullptr);
   if (soundDevice) engine::AudioMixer::Instance().RemoveOutput(soundDevice);
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
@@ -191,5 +186,5 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
   explain("frames stepped by the engine loop, and how many messages the log file holds");
-  return configLoaded && *completedAt >= 0 ? 0 : 1;
+  return configLoaded && *completedAt >= 0 && framesRan ? 0 : 1;
 }

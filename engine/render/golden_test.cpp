@@ -170,6 +170,8 @@ struct Scene {
   DrawList (*build)();
 };
 
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+
 const Scene SCENES[] = {
     {"images", Images},          {"sliced_frame", SlicedFrame},     {"progress_bar", ProgressBar},
     {"text_latin", LatinText},   {"text_chinese", ChineseText},     {"text_vietnamese", VietnameseText},

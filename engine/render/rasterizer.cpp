@@ -1,6 +1,7 @@
 #include "engine/render/rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -93,9 +94,39 @@ Hole HoleOf(const DrawList& list, const Quad& q) {
   return hole;
 }
 
-struct Texel {
-  uint32_t r, g, b, a;
-};
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
+// A pixel as one word: r in the low byte, alpha in the high byte (memory order r, g, b, a).
+inline uint32_t Load(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+constexpr uint32_t LANES = 0x00FF00FF;
+
+// round(x / 255) in each 16-bit lane, for lanes up to 255 * 255.
+inline uint32_t Div255Lanes(uint32_t x) {
+  x += 0x00800080;
+  return ((x + ((x >> 8) & LANES)) >> 8) & LANES;
+}
+
+// Source over with straight alpha `a` (already including the source's own): each colour
+// channel is (s * a + d * (255 - a)) / 255 and alpha a + d * (255 - a) / 255, which is the same
+// sum with the source alpha taken as 255. Two channels share each multiply.
+inline void BlendWord(uint8_t* d, uint32_t s, uint32_t a) {
+  if (a == 0) return;
+  if (a == 255) return Store(d, s | 0xFF000000u);
+  const uint32_t inv = 255 - a, dst = Load(d), src = s | 0xFF000000u;
+  const uint32_t rb = Div255Lanes((src & LANES) * a + (dst & LANES) * inv);
+  const uint32_t ga = Div255Lanes(((src >> 8) & LANES) * a + ((dst >> 8) & LANES) * inv);
+  Store(d, rb | (ga << 8));
+}
+
+inline void BlendPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  BlendWord(d, r | (g << 8) | (b << 16), a);
+}
 
 class Sampler {
  public:
@@ -112,75 +143,87 @@ class Sampler {
   void UseNearest() { m_bilinear = false; }
   bool Bilinear() const { return m_bilinear; }
 
-  // (tx, ty) in 16.16 texel units, texel centres at .5.
-  Texel Sample(int64_t tx, int64_t ty) const {
-    if (!m_bilinear) return Fetch(static_cast<int>(tx >> 16), static_cast<int>(ty >> 16));
-    const int64_t sx = tx - 32768, sy = ty - 32768;
-    const int x0 = static_cast<int>(sx >> 16), y0 = static_cast<int>(sy >> 16);
-    const uint32_t fx = static_cast<uint32_t>((sx >> 8) & 255), fy = static_cast<uint32_t>((sy >> 8) & 255);
-    const Texel a = Fetch(x0, y0), b = Fetch(x0 + 1, y0), c = Fetch(x0, y0 + 1), d = Fetch(x0 + 1, y0 + 1);
-    auto mix = [fx, fy](uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11) {
-      const uint32_t top = p00 * (256 - fx) + p10 * fx, bottom = p01 * (256 - fx) + p11 * fx;
-      return (top * (256 - fy) + bottom * fy + 32768) >> 16;
-    };
-    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+  const uint8_t* Row(int64_t ty) const {
+    const int y = static_cast<int>(std::clamp<int64_t>(ty >> 16, 0, m_height - 1));
+    return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * 4;
+  }
+  uint32_t Nearest(const uint8_t* row, int64_t tx) const {
+    return Load(row + std::clamp<int64_t>(tx >> 16, 0, m_width - 1) * 4);
+  }
+
+  // (tx, ty) in 16.16 texel units, texel centres at .5; weights of 8 bits. Each row pair is
+  // mixed in x, rounded to 8 bits, then the two rows in y, rounded again:
+  // h = (p0 * (256 - fx) + p1 * fx + 128) >> 8, v = (h0 * (256 - fy) + h1 * fy + 128) >> 8.
+  struct RowPair {
+    const uint8_t* top;
+    const uint8_t* bottom;
+    uint32_t fy;
+  };
+  // The two texel rows a bilinear sample at ty reads, fixed for a whole pixel row.
+  RowPair Rows(int64_t ty) const {
+    const int64_t sy = ty - 32768, y0 = sy >> 16;
+    return {Row(y0 << 16), Row((y0 + 1) << 16), static_cast<uint32_t>((sy >> 8) & 255)};
+  }
+  uint32_t SampleRows(const RowPair& rows, int64_t tx) const {
+    const int64_t sx = tx - 32768, x0 = sx >> 16;
+    const uint32_t fx = static_cast<uint32_t>((sx >> 8) & 255);
+    const int64_t xa = std::clamp<int64_t>(x0, 0, m_width - 1) * 4, xb = std::clamp<int64_t>(x0 + 1, 0, m_width - 1) * 4;
+    const uint32_t p00 = Load(rows.top + xa), p10 = Load(rows.top + xb), p01 = Load(rows.bottom + xa),
+                   p11 = Load(rows.bottom + xb);
+    if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;  // clear all round: nothing to mix
+    return Mix(Mix(p00, p10, fx), Mix(p01, p11, fx), rows.fy);
+  }
+  uint32_t Sample(int64_t tx, int64_t ty) const {
+    if (White()) return 0xFFFFFFFFu;
+    if (!m_bilinear) return Nearest(Row(ty), tx);
+    return SampleRows(Rows(ty), tx);
   }
 
  private:
-  Texel Fetch(int x, int y) const {
-    x = std::clamp(x, 0, m_width - 1);
-    y = std::clamp(y, 0, m_height - 1);
-    const uint8_t* p = m_pixels + (static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4;
-    return {p[0], p[1], p[2], p[3]};
+  // Two channels a multiply: lanes stay below 2^16.
+  static uint32_t Mix(uint32_t p, uint32_t q, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = ((p & LANES) * g + (q & LANES) * f + 0x00800080u) >> 8;
+    const uint32_t ga = (((p >> 8) & LANES) * g + ((q >> 8) & LANES) * f + 0x00800080u) >> 8;
+    return (rb & LANES) | ((ga & LANES) << 8);
   }
 
+ private:
   const uint8_t* m_pixels;
   int m_width, m_height;
   bool m_bilinear;
 };
-
-inline uint32_t Div255(uint32_t x) {  // round(x / 255) for x <= 255 * 255
-  const uint32_t t = x + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-// Straight-alpha source over the destination, in place.
-inline void BlendPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  if (a == 0) return;
-  if (a == 255) {
-    d[0] = static_cast<uint8_t>(r);
-    d[1] = static_cast<uint8_t>(g);
-    d[2] = static_cast<uint8_t>(b);
-    d[3] = 255;
-    return;
-  }
-  const uint32_t inv = 255 - a;
-  d[0] = static_cast<uint8_t>(Div255(r * a + d[0] * inv));
-  d[1] = static_cast<uint8_t>(Div255(g * a + d[1] * inv));
-  d[2] = static_cast<uint8_t>(Div255(b * a + d[2] * inv));
-  d[3] = static_cast<uint8_t>(a + Div255(d[3] * inv));
-}
 
 // Writes one pixel: texel times colour, through the hole, blended.
 struct Shade {
   Color32 color;
   const Hole& hole;
   int targetHeight;
+  bool white = color == Color32{255, 255, 255, 255};
 
-  void operator()(uint8_t* d, Texel t, int column, int row) const {
-    uint32_t a = MulDiv255(t.a, color.a);
+  void operator()(uint8_t* d, uint32_t t, int column, int row) const {
+    uint32_t s = t, a = t >> 24;
+    if (!white) {
+      a = MulDiv255(a, color.a);
+      if ((t & 0xFFFFFFu) == 0xFFFFFFu) {  // white texels (glyphs, untextured): the colour itself
+        s = uint32_t{color.r} | (uint32_t{color.g} << 8) | (uint32_t{color.b} << 16);
+      } else {
+        s = MulDiv255(t & 0xFF, color.r) | (uint32_t{MulDiv255((t >> 8) & 0xFF, color.g)} << 8) |
+            (uint32_t{MulDiv255((t >> 16) & 0xFF, color.b)} << 16);
+      }
+    }
     if (hole.active) a = MulDiv255(a, hole.Coverage(column, row, targetHeight));
-    BlendPixel(d, MulDiv255(t.r, color.r), MulDiv255(t.g, color.g), MulDiv255(t.b, color.b), a);
+    BlendWord(d, s & 0xFFFFFFu, a);
   }
 };
 
 void FillSpan(uint8_t* d, int count, Color32 c) {
+  const uint32_t word = uint32_t{c.r} | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24);
   if (c.a == 255) {
-    const uint8_t px[4] = {c.r, c.g, c.b, 255};
-    for (int i = 0; i < count; ++i) std::memcpy(d + i * 4, px, 4);
+    for (int i = 0; i < count; ++i) Store(d + i * 4, word);
     return;
   }
-  for (int i = 0; i < count; ++i) BlendPixel(d + i * 4, c.r, c.g, c.b, c.a);
+  for (int i = 0; i < count; ++i) BlendWord(d + i * 4, word & 0xFFFFFFu, c.a);
 }
 
 uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageView target) {
@@ -224,8 +267,50 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
     const int64_t ty = startY + stepY * row;
     uint8_t* d = target.Row(row) + b.x0 * 4;
     int64_t tx = startX + stepX * b.x0;
-    for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
-      shade(d, sampler.White() ? Texel{255, 255, 255, 255} : sampler.Sample(tx, ty), column, row);
+    if (sampler.White()) {
+      for (int column = b.x0; column < b.x1; ++column, d += 4) shade(d, 0xFFFFFFFFu, column, row);
+    } else if (!sampler.Bilinear()) {
+      const uint8_t* texels = sampler.Row(ty);
+      const int64_t first = tx >> 16, last = (tx + stepX * (b.x1 - 1 - b.x0)) >> 16;
+      const bool inside = first >= 0 && last >= 0 && first < sampler.width() && last < sampler.width();
+      const bool alphaOnly = q.color.r == 255 && q.color.g == 255 && q.color.b == 255 && q.color.a < 255;
+      if (alphaOnly && !hole.active && inside && stepX == 65536) {
+        const uint8_t* t = texels + first * 4;
+        for (int i = 0, n = b.x1 - b.x0; i < n; ++i, t += 4, d += 4) {
+          const uint32_t texel = Load(t);
+          BlendWord(d, texel & 0xFFFFFFu, MulDiv255(texel >> 24, q.color.a));
+        }
+      } else if (shade.white && !hole.active && inside && stepX == 65536) {
+        // Texels run 1:1 along the row: opaque ones are copied, clear ones skipped.
+        const uint8_t* t = texels + first * 4;
+        const int n = b.x1 - b.x0;
+        int i = 0;
+        for (; i + 4 <= n; i += 4, t += 16, d += 16) {  // four at a time: most runs are all opaque or all clear
+          const uint32_t t0 = Load(t), t1 = Load(t + 4), t2 = Load(t + 8), t3 = Load(t + 12);
+          if (((t0 & t1 & t2 & t3) >> 24) == 255) {
+            std::memcpy(d, t, 16);
+          } else if (((t0 | t1 | t2 | t3) >> 24) != 0) {
+            BlendWord(d, t0 & 0xFFFFFFu, t0 >> 24);
+            BlendWord(d + 4, t1 & 0xFFFFFFu, t1 >> 24);
+            BlendWord(d + 8, t2 & 0xFFFFFFu, t2 >> 24);
+            BlendWord(d + 12, t3 & 0xFFFFFFu, t3 >> 24);
+          }
+        }
+        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, Load(t) >> 24);
+      } else if (shade.white && !hole.active) {
+        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4) {
+          const uint32_t t = sampler.Nearest(texels, tx);
+          BlendWord(d, t & 0xFFFFFFu, t >> 24);
+        }
+      } else {
+        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
+          shade(d, sampler.Nearest(texels, tx), column, row);
+      }
+    } else {
+      const Sampler::RowPair rows = sampler.Rows(ty);
+      for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
+        shade(d, sampler.SampleRows(rows, tx), column, row);
+    }
   }
   return width * static_cast<size_t>(b.y1 - b.y0);
 }
@@ -263,7 +348,7 @@ uint64_t RasterizeTriangle(FixedPoint p0, FixedPoint p1, FixedPoint p2, const Sa
       const int64_t px = column * SUB + HALF;
       const int64_t w0 = Edge(p1, p2, px, py), w1 = Edge(p2, p0, px, py), w2 = Edge(p0, p1, px, py);
       if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) continue;
-      Texel t{255, 255, 255, 255};
+      uint32_t t = 0xFFFFFFFFu;
       if (!sampler.White()) {
         const double sum = static_cast<double>(area);
         const double tx = (static_cast<double>(w0) * p0.tx + static_cast<double>(w1) * p1.tx + static_cast<double>(w2) * p2.tx) / sum;
@@ -316,9 +401,9 @@ Color32 ToColor32(Color color) {
 
 void Clear(ImageView target, Color32 color) {
   if (!target.rgba) return;
-  const uint8_t px[4] = {color.r, color.g, color.b, color.a};
+  const uint32_t word = uint32_t{color.r} | (uint32_t{color.g} << 8) | (uint32_t{color.b} << 16) | (uint32_t{color.a} << 24);
   const size_t count = static_cast<size_t>(target.width) * static_cast<size_t>(target.height);
-  for (size_t i = 0; i < count; ++i) std::memcpy(target.rgba + i * 4, px, 4);
+  for (size_t i = 0; i < count; ++i) Store(target.rgba + i * 4, word);
 }
 
 RasterStats Rasterize(const DrawList& list, ImageView target) {

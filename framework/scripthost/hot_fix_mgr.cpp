@@ -137,6 +137,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterDelegateBindings();
   RegisterActionBindings();
   RegisterResourceBindings();
+  RegisterTweenClipBindings();
   RegisterFoodItemBindings();
   RegisterComponentBindings();
   RegisterI18NBindings();

@@ -10,6 +10,8 @@ void RegisterEngineBindings();
 void RegisterTweenBindings();
 // ResMgr and the asset classes.
 void RegisterResourceBindings();
+// TweenClip, TweenClipCurve and their AnimationCurve, read from ".anim" assets.
+void RegisterTweenClipBindings();
 // NativeCallback: framework callbacks the script invokes.
 void RegisterActionBindings();
 // DelegateConvertor's registry lookup.

@@ -7,6 +7,7 @@
 
 #include "engine/script/internal_call.h"
 #include "engine/tween/tween.h"
+#include "framework/tween/tween_bezier.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_objects.h"
@@ -92,6 +93,30 @@ void TweenerSetEase(int32_t id, MonoObject* curve) {
   });
 }
 
+// The bridges as the script listed them at the call: delegates arrive as three parallel arrays.
+int32_t DOPropertyBridges(MonoArray* getters, MonoArray* setters, MonoArray* curves, float duration) {
+  return GuardEngineCall([&]() -> int32_t {
+    if (!getters || !setters || !curves) throw std::invalid_argument("DOPropertyBridges without its bridge list");
+    uintptr_t count = mono_array_length(getters);
+    if (mono_array_length(setters) != count || mono_array_length(curves) != count)
+      throw std::invalid_argument("DOPropertyBridges: bridge arrays of different lengths");
+    auto bridges = std::make_shared<Ondrel::Code::TweenBezier::BridgeList>();
+    for (uintptr_t i = 0; i < count; ++i) {
+      ScriptDelegate get = AdaptScriptDelegate(mono_array_get(getters, MonoObject*, i));
+      ScriptDelegate set = AdaptScriptDelegate(mono_array_get(setters, MonoObject*, i));
+      ScriptDelegate curve = AdaptScriptDelegate(mono_array_get(curves, MonoObject*, i));
+      // Empty callbacks are the bridge's own: a missing getter reads 0, a missing curve skips it.
+      bridges->push_back(std::make_shared<Ondrel::Code::TweenBezier::DynamicPropertyBridge>(
+          get ? std::function<float()>([get] { return std::get<float>(CallOrThrow(get)); }) : nullptr,
+          set ? std::function<void(float)>([set](float v) { CallOrThrow(set, {v}); }) : nullptr,
+          curve ? Ondrel::Code::IPropertyBridge::CurveFunction(
+                      [curve](float p) { return std::get<float>(CallOrThrow(curve, {p})); })
+                : nullptr));
+    }
+    return Track(Ondrel::Code::TweenBezier::DOPropertyBridges(std::move(bridges), duration));
+  });
+}
+
 void TweenerKill(int32_t id) {
   GuardEngineCall([&] { Find(id).Kill(); });
 }
@@ -104,4 +129,5 @@ void RegisterTweenBindings() {
   RegisterInternalCall("Ondrel.Engine.Tweener::OnCompleteNative", reinterpret_cast<const void*>(&TweenerOnComplete));
   RegisterInternalCall("Ondrel.Engine.Tweener::SetEaseNative", reinterpret_cast<const void*>(&TweenerSetEase));
   RegisterInternalCall("Ondrel.Engine.Tweener::KillNative", reinterpret_cast<const void*>(&TweenerKill));
+  RegisterInternalCall("TweenBezier::DOPropertyBridgesNative", reinterpret_cast<const void*>(&DOPropertyBridges));
 }

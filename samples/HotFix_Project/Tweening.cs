@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using Ondrel.Engine;
 
 namespace HotFix_Project
@@ -71,5 +72,33 @@ namespace HotFix_Project
             Tweens.To(() => s_wide, v => s_wide = v, 1.0, 0.1f);
         }
 #endif
+    }
+
+    // Tween clips read from their assets, and properties driven by bridges of one progress tween.
+    public static class ClipProbe
+    {
+        static float s_x, s_y;
+
+        public static string Describe(string uri)
+        {
+            TweenClip clip = ResMgr.Instance.GetAssetCache<TweenClip>(uri);
+            if (clip == null) return "no clip";
+            string text = "duration " + clip.Duration;
+            foreach (TweenClipCurve curve in clip.Curves)
+                text += "|" + curve.PropertyName + " at 0.25 = " + curve.Curve.Evaluate(0.25f);
+            return text;
+        }
+
+        public static void StartBridges()
+        {
+            s_x = s_y = 0;
+            var bridges = new List<DynamicPropertyBridge>
+            {
+                new DynamicPropertyBridge(() => s_x, v => s_x = v, p => 10 * p),
+                new DynamicPropertyBridge(() => s_y, v => s_y = v, p => 1 - p),
+            };
+            TweenBezier.DOPropertyBridges(bridges, 0.1f)
+                .OnComplete(() => GameLogger.Log("[ClipProbe]bridges done at " + s_x + " " + s_y));
+        }
     }
 }
