@@ -36,20 +36,20 @@ bool Canvas::IsRootCanvas() const {
   return parent == nullptr || FindCanvas(parent->GetSceneObject()) == nullptr;
 }
 
-Canvas* Canvas::RootCanvas() {
-  Canvas* root = this;
+Canvas* Canvas::RootCanvas() const {
+  Canvas* root = const_cast<Canvas*>(this);
   for (Transform* t = GetTransform()->Parent(); t; t = t->Parent())
     if (Canvas* c = t->GetSceneObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
   return root;
 }
 
-int Canvas::EffectiveSortingOrder() {
+int Canvas::EffectiveSortingOrder() const {
   if (IsRootCanvas() || overrideSorting) return sortingOrder;
   return RootCanvas()->sortingOrder;
 }
 
 render::Camera* Canvas::EventCamera() const {
-  Canvas* root = const_cast<Canvas*>(this)->RootCanvas();
+  const Canvas* root = RootCanvas();
   return root->renderMode == RenderMode::ScreenSpaceCamera ? root->worldCamera.Get() : nullptr;
 }
 
@@ -126,6 +126,7 @@ const TypeInfo& Reflect(TypeTag<Canvas>) {
   static const TypeInfo& type = TypeBuilder<Canvas>("engine.ui.Canvas")
                                     .Base<Behaviour>()
                                     .Field("renderMode", &Canvas::renderMode)
+                                    .Field("worldCamera", &Canvas::worldCamera)
                                     .Field("planeDistance", &Canvas::planeDistance)
                                     .Field("sortingOrder", &Canvas::sortingOrder)
                                     .Field("overrideSorting", &Canvas::overrideSorting)
