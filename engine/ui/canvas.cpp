@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/screen.h"
 #include "engine/log/log.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/layout.h"
 
 namespace engine::ui {
@@ -61,6 +62,8 @@ void Canvas::UpdateRootRect() {
                                 : Vector2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   // Overlay: world units are screen pixels, the rect centred on the screen. Camera: the rect
   // fills the camera's view `planeDistance` in front of it.
+  if (const CanvasScaler* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled())
+    m_scaleFactor = scaler->ScaleFor(screen);
   rect->SetPivot({0.5f, 0.5f});
   rect->SetSizeDelta(screen / m_scaleFactor);
   Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
