@@ -85,6 +85,9 @@ class UpdateServerProcess {
   UpdateServerProcess(const std::filesystem::path& root, const std::vector<std::string>& args = {})
       : m_logFile(NextLogFile(root)) {
     std::vector<std::string> argv = {UPDATE_SERVER_PROGRAM, "--root", root.string(), "--port", "0"};
+#ifdef TEST_EMULATOR
+    argv.insert(argv.begin(), TEST_EMULATOR);  // qemu-user cannot exec an arm64 program by itself
+#endif
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t parent = getpid();
     m_pid = fork();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -20,6 +21,10 @@ using namespace std::chrono_literals;
 using test_support::PatternBytes;
 using test_support::TempDir;
 using test_support::UpdateServerProcess;
+
+// Under the arm64 emulator everything runs many times slower than the time-outs these assume.
+#define SKIP_WHEN_EMULATED() \
+  if (std::getenv("ONDREL_EMULATED")) GTEST_SKIP() << "depends on speed"
 
 // The whole body, read 4096 bytes at a time as the downloader does; the failure text if any.
 struct Drained {
@@ -123,6 +128,7 @@ TEST_F(WebStreamTest, ErrorStatusesFailTheOpenAsProtocolErrors) {
 }
 
 TEST_F(WebStreamTest, StalledHeadersTimeOutAsAConnectionError) {
+  SKIP_WHEN_EMULATED();
   UpdateServerProcess server(site, {"--stall-headers", "5000"});
   WebRequestOptions options;
   options.headerTimeout = 400ms;
@@ -157,6 +163,7 @@ TEST_F(WebStreamTest, ADroppedConnectionFailsTheReadAfterTheBytesThatCame) {
 }
 
 TEST_F(WebStreamTest, ASlowReaderGetsEveryByteOfALargeBody) {
+  SKIP_WHEN_EMULATED();
   // Far more than the stream buffers, read slowly: the transfer pauses and resumes.
   const std::string large = PatternBytes(6 << 20, 7);
   dir.Write("site/large.bin", large);
@@ -179,6 +186,7 @@ TEST_F(WebStreamTest, ASlowReaderGetsEveryByteOfALargeBody) {
 }
 
 TEST_F(WebStreamTest, CloseFromAnotherThreadEndsABlockedRead) {
+  SKIP_WHEN_EMULATED();
   UpdateServerProcess server(site, {"--rate", "2000"});
   auto stream = WebStream::Open(server.HttpUrl("/packs/a.zip"));
   ASSERT_TRUE(stream->Ok()) << stream->Error();
@@ -193,6 +201,7 @@ TEST_F(WebStreamTest, CloseFromAnotherThreadEndsABlockedRead) {
 }
 
 TEST_F(WebStreamTest, AStalledBodyTimesOut) {
+  SKIP_WHEN_EMULATED();
   UpdateServerProcess server(site, {"--rate", "1"});  // one byte a second
   WebRequestOptions options;
   options.bodyStallTimeout = 300ms;
@@ -382,6 +391,7 @@ TEST_F(WebRequestTest, ResultCodesOfFailures) {
 }
 
 TEST_F(WebRequestTest, SendAndWaitBlocksUntilDoneAndHonoursTheTotalTimeOut) {
+  SKIP_WHEN_EMULATED();
   UpdateServerProcess server(site);
   auto ok = WebRequest::Get(server.HttpUrl("/packs/a.zip"));
   bool handled = false;
@@ -420,6 +430,28 @@ TEST_F(WebRequestTest, HeadGivesTheLengthWithoutTheBody) {
   request->SendAndWait();
   EXPECT_EQ(request->Result(), WebResult::Success) << request->Error();
   EXPECT_EQ(request->Text(), "");
+}
+
+TEST_F(WebRequestTest, FileUrlsReadThePackagedFolder) {
+  const std::string url = "file://" + (site / "packs/a.zip").string();
+  auto request = WebRequest::Get(url);
+  request->Send();
+  StepUntilDone(*request);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_EQ(request->Result(), WebResult::Success) << request->Error();
+  EXPECT_EQ(request->StatusCode(), 200);
+  EXPECT_TRUE(request->Text() == file);
+
+  dir.Write("site/empty.bin", "");
+  auto empty = WebRequest::Get("file://" + (site / "empty.bin").string());
+  empty->SendAndWait();
+  EXPECT_EQ(empty->Result(), WebResult::Success) << empty->Error();
+  EXPECT_EQ(empty->Text(), "");
+
+  auto missing = WebRequest::Get("file://" + (site / "HotFix/none.dll").string());
+  missing->SendAndWait();
+  EXPECT_EQ(missing->Result(), WebResult::ConnectionError);
+  EXPECT_NE(missing->Error().find("none.dll"), std::string::npos) << missing->Error();
 }
 
 }  // namespace

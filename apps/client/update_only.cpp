@@ -111,7 +111,10 @@ int RunUpdateOnly(const ClientOptions& options, std::ostream& out, std::ostream&
 
   if (exitCode == 0) {
     std::string packs;
-    for (const PackInfo& pack : updater.m_packList) packs += (packs.empty() ? "" : ", ") + pack.resVersion;
+    for (const PackInfo& pack : updater.m_packList) {
+      packs += (packs.empty() ? "" : ", ") + pack.resVersion + " (" + LowerAscii(pack.md5) + ", " +
+               DownloadMeter::Bytes(pack.size) + ")";
+    }
     out << "resources current: " << versions.resVersion << " (was " << startVersion << "); packs installed: "
         << (packs.empty() ? "none" : packs) << "; bytes moved: " << meter.Moved() << "\n";
   } else {

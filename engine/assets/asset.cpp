@@ -19,7 +19,7 @@ struct KindSuffix {
 };
 
 // Case-sensitive, first match wins; unknown extensions are text assets (bytes).
-constexpr std::array<KindSuffix, 12> KIND_SUFFIXES = {{
+constexpr std::array<KindSuffix, 13> KIND_SUFFIXES = {{
     {".prefab", AssetKind::Template},
     {".ogg", AssetKind::AudioClip},
     {".wav", AssetKind::AudioClip},
@@ -32,6 +32,7 @@ constexpr std::array<KindSuffix, 12> KIND_SUFFIXES = {{
     {".ttf", AssetKind::Font},
     {".tff", AssetKind::Font},
     {".otf", AssetKind::Font},
+    {".ttc", AssetKind::Font},
 }};
 
 }  // namespace

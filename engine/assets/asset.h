@@ -25,7 +25,7 @@ enum class AssetKind {
   AnimationClip, // .anim: a tween clip (JSON)
   DataObject,    // .asset: a serialized data object (JSON)
   Texture2D,     // .png, .jpg
-  Font,          // .ttf, .tff, .otf
+  Font,          // .ttf, .tff, .otf, .ttc
   TextAsset,     // everything else: bytes and text
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// A request whose whole body is kept, for small documents (an update list, an assembly). It
-// runs on the engine's web thread; completion reaches the main thread in the frame loop's
+// A request whose whole body is kept, for small documents (an update list, an assembly). URLs
+// are http, https or file (a packaged file reads as status 200). It runs on the engine's web thread; completion reaches the main thread in the frame loop's
 // web-request phase (DeliverCompletions, installed by InstallFrameServices), or at once in
 // SendAndWait. Every accessor is for the main thread.
 //

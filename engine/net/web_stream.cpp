@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/net/http_text.h"
 #include "engine/net/web_transfer.h"
 
 namespace engine::net {
 
 namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
-}
+using detail::EqualsIgnoreCase;
 
 std::optional<int64_t> ParseCount(std::string_view text) {
   int64_t value = 0;
@@ -67,10 +64,7 @@ std::optional<int64_t> WebStream::ContentLength() const {
   return value ? ParseCount(*value) : std::nullopt;
 }
 
-std::optional<ContentRange> WebStream::Range() const {
-  auto value = Header("Content-Range");
-  if (!value) return std::nullopt;
-  std::string_view text = *value;
+std::optional<ContentRange> ParseContentRange(std::string_view text) {
   if (!text.starts_with("bytes ")) return std::nullopt;
   text.remove_prefix(6);
   const size_t dash = text.find('-');
@@ -86,6 +80,11 @@ std::optional<ContentRange> WebStream::Range() const {
     if (!range.total || *range.total <= *last) return std::nullopt;
   }
   return range;
+}
+
+std::optional<ContentRange> WebStream::Range() const {
+  auto value = Header("Content-Range");
+  return value ? ParseContentRange(*value) : std::nullopt;
 }
 
 bool WebStream::ResumesAt(int64_t offset) const {

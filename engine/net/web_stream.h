@@ -36,6 +36,10 @@ struct ContentRange {
   std::optional<int64_t> total;  // empty for "*"
 };
 
+// A Content-Range value "bytes FIRST-LAST/TOTAL" (TOTAL may be "*"); empty when malformed or
+// inconsistent (last before first, total not past last).
+std::optional<ContentRange> ParseContentRange(std::string_view value);
+
 class WebStream {
  public:
   // Never null. Blocks the calling thread for at most the header time-out.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/net/http_text.h"
 #include "engine/net/tls_verify.h"
 #include "engine/net/web_thread.h"
 
@@ -14,20 +15,6 @@ namespace {
 constexpr size_t STREAM_HIGH_WATER = size_t{1} << 20;
 constexpr size_t STREAM_LOW_WATER = size_t{256} << 10;
 constexpr long CURL_BUFFER_BYTES = 256 * 1024;
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
-}
 
 std::string HostOf(const std::string& url) {
   std::string host;
@@ -56,7 +43,8 @@ Transfer::Transfer(std::string url, const WebRequestOptions& options, Mode mode,
   curl_easy_setopt(m_easy, CURLOPT_URL, m_url.c_str());
   curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_curlError);
-  curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  // file: serves the packaged folder in developer builds; redirects never lead there.
+  curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
   curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
   curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
@@ -74,7 +62,7 @@ Transfer::Transfer(std::string url, const WebRequestOptions& options, Mode mode,
   curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
   curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_DATA, this);
-  if (m_url.starts_with("https:") || m_url.starts_with("HTTPS:")) {
+  if (EqualsIgnoreCase(std::string_view(m_url).substr(0, 6), "https:")) {
     // A kept-alive TLS connection was verified under the trust settings of the request that
     // opened it, which curl cannot compare (the extra CA and the check live in our callback);
     // so each HTTPS request verifies its own connection.
@@ -91,6 +79,7 @@ Transfer::Transfer(std::string url, const WebRequestOptions& options, Mode mode,
   }
   if (m_requestHeaders) curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_requestHeaders);
   m_headOnly = options.method == "HEAD";
+  m_isFile = m_url.size() > 5 && EqualsIgnoreCase(std::string_view(m_url).substr(0, 5), "file:");
 }
 
 Transfer::~Transfer() {
@@ -186,7 +175,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
 }
 
 void Transfer::HeaderLine(std::string_view line) {
-  line = Trim(line);
+  line = TrimLine(line);
   if (line.starts_with("HTTP/")) {
     m_headers.clear();
     m_blockStatus = 0;
@@ -196,14 +185,14 @@ void Transfer::HeaderLine(std::string_view line) {
       std::string_view rest = line.substr(space + 1);
       std::from_chars(rest.data(), rest.data() + rest.size(), m_blockStatus);
       const size_t reason = rest.find(' ');
-      if (reason != std::string_view::npos) m_blockReason = Trim(rest.substr(reason + 1));
+      if (reason != std::string_view::npos) m_blockReason = TrimLine(rest.substr(reason + 1));
     }
     return;
   }
   if (!line.empty()) {
     const size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
-      m_headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+      m_headers.emplace_back(std::string(TrimLine(line.substr(0, colon))), std::string(TrimLine(line.substr(colon + 1))));
     }
     return;
   }
@@ -238,6 +227,7 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   const size_t bytes = size * count;
   std::lock_guard lock(transfer->m_mutex);
   if (transfer->m_result != WebResult::InProgress) return 0;
+  if (!transfer->m_headersDone && transfer->m_isFile) transfer->FileOpened();
   const int64_t received = transfer->m_received.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes);
   if (transfer->m_mode == Mode::Collect) {
     if (received > transfer->m_maxBodyBytes) {
@@ -269,6 +259,17 @@ CURLcode Transfer::OnSslContext(CURL*, void* sslContext, void* self) {
   std::lock_guard lock(transfer->m_mutex);
   transfer->FailLocked(WebResult::ConnectionError, transfer->m_url + ": " + error);
   return CURLE_SSL_CACERT_BADFILE;
+}
+
+void Transfer::FileOpened() {
+  m_headersDone = true;
+  m_status = 200;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+    m_expected.store(length, std::memory_order_relaxed);
+  }
+  m_lastBodyByte = Clock::now();
+  m_changed.notify_all();
 }
 
 bool Transfer::CheckDeadlines(Clock::time_point now) {
@@ -308,6 +309,9 @@ void Transfer::Finish(CURLcode code) {
         std::string cause = m_curlError[0] ? std::string(m_curlError) : std::string(curl_easy_strerror(code));
         m_result = WebResult::ConnectionError;
         m_error = m_url + ": " + cause;
+      } else if (!m_headersDone && m_isFile) {
+        FileOpened();  // an empty file
+        m_result = WebResult::Success;
       } else if (!m_headersDone) {
         m_result = WebResult::ConnectionError;
         m_error = m_url + ": no response";

@@ -71,6 +71,8 @@ class Transfer {
   static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
 
   void HeaderLine(std::string_view line);
+  // A file: URL has no status line: its first byte (or its end) stands for a 200.
+  void FileOpened();
   // Web thread: the easy handle is done with `code`.
   void Finish(CURLcode code);
   // Web thread: the time-out that has passed, if any.
@@ -88,6 +90,7 @@ class Transfer {
   std::string m_host;
   std::string m_caFile;
   bool m_headOnly = false;
+  bool m_isFile = false;
   CURL* m_easy = nullptr;
   curl_slist* m_requestHeaders = nullptr;
   char m_curlError[CURL_ERROR_SIZE] = {};

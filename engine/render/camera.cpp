@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/reflection_builder.h"
 #include "engine/core/transform.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/screen.h"
@@ -82,6 +83,30 @@ std::vector<Camera*> Camera::AllCameras() {
 
 void Camera::OnEnable() { Cameras().push_back(this); }
 void Camera::OnDisable() { std::erase(Cameras(), this); }
+
+const TypeInfo& Reflect(TypeTag<CameraClearFlags>) {
+  static const TypeInfo& type = EnumBuilder<CameraClearFlags>("engine.CameraClearFlags")
+                                    .Entry("SolidColor", CameraClearFlags::SolidColor)
+                                    .Entry("Depth", CameraClearFlags::Depth)
+                                    .Entry("Nothing", CameraClearFlags::Nothing)
+                                    .Register();
+  return type;
+}
+
+const TypeInfo& Reflect(TypeTag<Camera>) {
+  static const TypeInfo& type = TypeBuilder<Camera>("engine.Camera")
+                                    .Base<Behaviour>()
+                                    .Field("clearFlags", &Camera::clearFlags)
+                                    .Field("backgroundColor", &Camera::backgroundColor)
+                                    .Field("depth", &Camera::depth)
+                                    .Field("cullingMask", &Camera::cullingMask)
+                                    .Field("orthographic", &Camera::orthographic)
+                                    .Field("orthographicSize", &Camera::orthographicSize)
+                                    .Register();
+  return type;
+}
+
+void RegisterRenderTypes() { RegisterTypes<CameraClearFlags, Camera>(); }
 
 void RenderFrame() {
   const ImageView screen = ScreenPixels();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reflection.h"
 #include "engine/math/vector.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/render_texture.h"
@@ -71,6 +72,11 @@ class Camera : public Behaviour {
  private:
   std::shared_ptr<RenderTexture> m_target;
 };
+
+const TypeInfo& Reflect(TypeTag<CameraClearFlags>);
+const TypeInfo& Reflect(TypeTag<Camera>);
+// Names the render module's reflected types (cameras), for templates and lookup by name.
+void RegisterRenderTypes();
 
 // Builds `pass`'s draw list from the registered sources (in sort order).
 void CollectDrawSources(const RenderPass& pass, DrawList& list);

@@ -120,5 +120,21 @@ TEST_F(CameraTest, OrthographicScreenAndWorldPointsRoundTrip) {
   EXPECT_EQ(camera->ScreenToWorldPoint({5, 1, 10}), (Vector3{11, 4, 0}));
 }
 
+TEST_F(CameraTest, FieldsAreReflectedForTemplates) {
+  RegisterRenderTypes();
+  const TypeInfo* type = FindType("engine.Camera");
+  ASSERT_NE(type, nullptr);
+  ASSERT_TRUE(type->CanCreate());
+  Camera* camera = MakeCamera("Main Camera", 0);
+  auto instance = InstanceOf(*camera);
+  ASSERT_TRUE(instance.Ok());
+  ASSERT_TRUE(SetMember(*instance, "orthographicSize", 3.5f).Ok());
+  ASSERT_TRUE(SetMember(*instance, "depth", -2.0f).Ok());
+  EXPECT_EQ(camera->orthographicSize, 3.5f);
+  EXPECT_EQ(camera->depth, -2.0f);
+  EXPECT_NE(type->FindMember("clearFlags"), nullptr);
+  EXPECT_NE(type->FindMember("cullingMask"), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/assets/asset.h"
 
@@ -87,7 +88,8 @@ Hole HoleOf(const DrawList& list, const Quad& q) {
   hole.cx = static_cast<double>(space.origin.x) + static_cast<double>(centre.x) * space.scale;
   hole.cy = static_cast<double>(space.origin.y) + static_cast<double>(centre.y) * space.scale;
   hole.radius = std::isfinite(radius) ? std::max(0.0, static_cast<double>(radius) * space.scale) : 0.0;
-  if (!std::isfinite(hole.cx) || !std::isfinite(hole.cy) || !std::isfinite(hole.radius)) hole.radius = 0;
+  if (!std::isfinite(hole.cx) || !std::isfinite(hole.cy) || !std::isfinite(hole.radius))
+    hole.cx = hole.cy = hole.radius = 0;  // a broken mask darkens everything rather than nothing
   const double inner = std::max(0.0, hole.radius - 0.5), outer = hole.radius + 0.5;
   hole.innerSq = inner * inner;
   hole.outerSq = outer * outer;
@@ -164,22 +166,27 @@ class Sampler {
     const int64_t sy = ty - 32768, y0 = sy >> 16;
     return {Row(y0 << 16), Row((y0 + 1) << 16), static_cast<uint32_t>((sy >> 8) & 255)};
   }
-  uint32_t SampleRows(const RowPair& rows, int64_t tx) const {
+  struct ColumnTap {
+    uint32_t xa, xb, fx;  // byte offsets of the two texels in a row, and the weight of the second
+  };
+  ColumnTap Tap(int64_t tx) const {
     const int64_t sx = tx - 32768, x0 = sx >> 16;
-    const uint32_t fx = static_cast<uint32_t>((sx >> 8) & 255);
-    const int64_t xa = std::clamp<int64_t>(x0, 0, m_width - 1) * 4, xb = std::clamp<int64_t>(x0 + 1, 0, m_width - 1) * 4;
-    const uint32_t p00 = Load(rows.top + xa), p10 = Load(rows.top + xb), p01 = Load(rows.bottom + xa),
-                   p11 = Load(rows.bottom + xb);
-    if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;  // clear all round: nothing to mix
-    return Mix(Mix(p00, p10, fx), Mix(p01, p11, fx), rows.fy);
+    return {static_cast<uint32_t>(std::clamp<int64_t>(x0, 0, m_width - 1) * 4),
+            static_cast<uint32_t>(std::clamp<int64_t>(x0 + 1, 0, m_width - 1) * 4),
+            static_cast<uint32_t>((sx >> 8) & 255)};
+  }
+  uint32_t SampleTap(const RowPair& rows, const ColumnTap& tap) const {
+    const uint32_t p00 = Load(rows.top + tap.xa), p10 = Load(rows.top + tap.xb), p01 = Load(rows.bottom + tap.xa),
+                   p11 = Load(rows.bottom + tap.xb);
+    if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
+    return Mix(Mix(p00, p10, tap.fx), Mix(p01, p11, tap.fx), rows.fy);
   }
   uint32_t Sample(int64_t tx, int64_t ty) const {
     if (White()) return 0xFFFFFFFFu;
     if (!m_bilinear) return Nearest(Row(ty), tx);
-    return SampleRows(Rows(ty), tx);
+    return SampleTap(Rows(ty), Tap(tx));
   }
 
- private:
   // Two channels a multiply: lanes stay below 2^16.
   static uint32_t Mix(uint32_t p, uint32_t q, uint32_t f) {
     const uint32_t g = 256 - f;
@@ -257,12 +264,23 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
   const double dv = (vT - vB) / (yT - yB);
   const double v0 = vB + dv * (h - 0.5 - yB);
   const double ay = th * (1 - v0), by = th * dv;
+  // A texture squeezed past 2^24 texels a pixel would overflow the fixed-point steps; such a
+  // quad has nothing meaningful to show.
+  constexpr double MAX_TEXELS = 1 << 24;
+  if (!(std::fabs(ax) < MAX_TEXELS && std::fabs(bx) < MAX_TEXELS && std::fabs(ay) < MAX_TEXELS && std::fabs(by) < MAX_TEXELS))
+    return 0;
   const int64_t stepX = std::llround(bx * 65536), startX = std::llround(ax * 65536);
   const int64_t stepY = std::llround(by * 65536), startY = std::llround(ay * 65536);
   const bool aligned = (stepX == 65536 || stepX == -65536) && (stepY == 65536 || stepY == -65536) &&
                        ((startX + stepX * b.x0 - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
   if (aligned) sampler.UseNearest();
 
+  // Every row samples the same columns: their texel pairs and weights are worked out once.
+  std::vector<Sampler::ColumnTap> taps;
+  if (sampler.Bilinear() && !sampler.White()) {
+    taps.resize(width);
+    for (size_t i = 0; i < width; ++i) taps[i] = sampler.Tap(startX + stepX * (b.x0 + static_cast<int64_t>(i)));
+  }
   for (int row = b.y0; row < b.y1; ++row) {
     const int64_t ty = startY + stepY * row;
     uint8_t* d = target.Row(row) + b.x0 * 4;
@@ -308,8 +326,25 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
       }
     } else {
       const Sampler::RowPair rows = sampler.Rows(ty);
-      for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
-        shade(d, sampler.SampleRows(rows, tx), column, row);
+      const Sampler::ColumnTap* tap = taps.data();
+      if (shade.white && !hole.active) {
+        // In chunks: gather the texels, mix them in a loop the compiler vectorises, then blend.
+        constexpr int CHUNK = 128;
+        uint32_t p00[CHUNK], p10[CHUNK], p01[CHUNK], p11[CHUNK], fx[CHUNK], mixed[CHUNK];
+        for (int begin = 0, n = b.x1 - b.x0; begin < n; begin += CHUNK) {
+          const int count = std::min(CHUNK, n - begin);
+          for (int i = 0; i < count; ++i, ++tap) {
+            p00[i] = Load(rows.top + tap->xa), p10[i] = Load(rows.top + tap->xb);
+            p01[i] = Load(rows.bottom + tap->xa), p11[i] = Load(rows.bottom + tap->xb);
+            fx[i] = tap->fx;
+          }
+          for (int i = 0; i < count; ++i)
+            mixed[i] = Sampler::Mix(Sampler::Mix(p00[i], p10[i], fx[i]), Sampler::Mix(p01[i], p11[i], fx[i]), rows.fy);
+          for (int i = 0; i < count; ++i, d += 4) BlendWord(d, mixed[i] & 0xFFFFFFu, mixed[i] >> 24);
+        }
+      } else {
+        for (int column = b.x0; column < b.x1; ++column, ++tap, d += 4) shade(d, sampler.SampleTap(rows, *tap), column, row);
+      }
     }
   }
   return width * static_cast<size_t>(b.y1 - b.y0);
@@ -402,8 +437,9 @@ Color32 ToColor32(Color color) {
 void Clear(ImageView target, Color32 color) {
   if (!target.rgba) return;
   const uint32_t word = uint32_t{color.r} | (uint32_t{color.g} << 8) | (uint32_t{color.b} << 16) | (uint32_t{color.a} << 24);
-  const size_t count = static_cast<size_t>(target.width) * static_cast<size_t>(target.height);
-  for (size_t i = 0; i < count; ++i) Store(target.rgba + i * 4, word);
+  // One row built, then copied: the copies run at memory speed.
+  std::vector<uint32_t> row(static_cast<size_t>(target.width), word);
+  for (int y = 0; y < target.height; ++y) std::memcpy(target.Row(y), row.data(), row.size() * 4);
 }
 
 RasterStats Rasterize(const DrawList& list, ImageView target) {

@@ -163,6 +163,11 @@ TEST(RasterizerTest, BadQuadsPaintNothing) {
   list.AddRect(0, 0, 4, 4, WHITE).clip = 7;  // no such clip rect
   list.AddRect(2, 2, 2, 4, WHITE);           // no area
   list.AddRect(-3e9f, -3e9f, 3e9f, 3e9f, WHITE);
+  auto texture = MakeTexture(4000, 1, [](int, int) { return WHITE; });
+  list.AddRect(0, 0, 4, 4, WHITE, texture.get(), {-1e6f, 0, 1e6f, 1});  // billions of texels a pixel
+  Material mask("", GUIDE_MASK_SHADER);
+  mask.SetVector("_Center", {nan, 0, 0, 0});
+  list.AddRect(0, 0, 4, 4, {0, 0, 0, 0}).material = &mask;  // transparent: nothing, even with a broken mask
   Image image(4, 4);
   EXPECT_EQ(Rasterize(list, image.View()).pixels, 0u);
   EXPECT_EQ(image, Image(4, 4));

@@ -9,6 +9,7 @@
 #include "engine/platform/main_thread_queue.h"
 #include "engine/settings/settings_store.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 namespace {
@@ -34,6 +35,8 @@ void InstallFrameServices() {
   // A reset removes all of them at once, so one tells for the set.
   if (s_installed.input != 0 && Engine::HasFrameCallback(s_installed.input)) return;
   s_installed.input = Engine::AddFrameCallback(FramePhase::FrameStart, [] { Input::BeginFrame(); });
+  // UI pointer routing reads this frame's input, so it is installed after it.
+  ui::InstallUiFrameServices();
   s_installed.queue = Engine::AddFrameCallback(FramePhase::FrameStart, [] { MainThreadQueue::Instance().Drain(); });
   s_installed.web = Engine::AddFrameCallback(FramePhase::WebRequests, [] { net::WebRequest::DeliverCompletions(); });
   s_installed.guiBegin = Engine::AddFrameCallback(FramePhase::GuiBegin, [] { GUI::BeginFrame(); });

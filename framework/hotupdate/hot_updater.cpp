@@ -48,8 +48,14 @@ void HotUpdater::Start() {
   PackInstall::RecoverPending(engine::DataPaths::Current().writable / "update");
   std::optional<std::vector<UpdateInfo>> list = ReqUpdateInfo();
   if (!list) return;
-  SortUpdateInfo(*list);
-  CalculateUpdatePackList(*list);
+  try {
+    SortUpdateInfo(*list);
+    CalculateUpdatePackList(*list);
+  } catch (const std::exception& error) {
+    // The list's versions were checked; this is an installed version that is not one.
+    Fail(kDataProcessingError, std::string("cannot plan the update: ") + error.what());
+    return;
+  }
   if (m_needFullAppUpdate) {
     auto& action = m_hasNextUpdateBtn ? actionWeakFullAppUpdate : actionForceFullAppUpdate;
     if (action) action();

@@ -1,5 +1,8 @@
 #include <openssl/x509_vfy.h>
 #include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
 
 #include "engine/net/web_request.h"
 #include "engine/net/web_stream.h"
@@ -81,5 +84,8 @@ void OpenUrlWithSystem(const std::string& url) {
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
     GameLogger::LogError("cannot open " + url + ": xdg-open is not available");
+    return;
   }
+  // Reaped off the main thread, so the handler leaves no zombie and never blocks a frame.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }

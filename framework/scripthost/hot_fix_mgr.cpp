@@ -142,6 +142,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterComponentBindings();
   RegisterI18NBindings();
   RegisterAudioBindings();
+  RegisterVersionBindings();
   RegisterScriptDelegates();
 }
 

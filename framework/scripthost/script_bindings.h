@@ -24,5 +24,7 @@ void RegisterComponentBindings();
 void RegisterI18NBindings();
 // AudioMgr: every operation of the audio service and the table's rows.
 void RegisterAudioBindings();
+// VersionMgr: the app and resource versions and their comparison.
+void RegisterVersionBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

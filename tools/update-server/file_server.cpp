@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/update-server/http_message.h"
+#include "tools/update-server/http/http_message.h"
 
 namespace update_server {
 

@@ -1,4 +1,4 @@
-#include "tools/update-server/http_message.h"
+#include "tools/update-server/http/http_message.h"
 
 #include <algorithm>
 #include <charconv>

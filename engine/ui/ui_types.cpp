@@ -1,0 +1,21 @@
+#include "engine/ui/ui_types.h"
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/content_size_fitter.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raycaster.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
+
+namespace engine::ui {
+
+void RegisterUiTypes() {
+  RegisterTypes<RectTransform, Canvas, CanvasGroup, Graphic, Image, RawImage, BaseRaycaster, GraphicRaycaster,
+                EventSystem, Selectable, Button, Toggle, Slider, ScrollRect, GridLayoutGroup, ContentSizeFitter>();
+}
+
+}  // namespace engine::ui
