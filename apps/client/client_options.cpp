@@ -88,6 +88,17 @@ const std::vector<OptionRow>& OptionTable() {
        Value(&ClientOptions::caFile)},
       {"--verbose", "", "also print the log and the status lines",
        Flag(&ClientOptions::verbose)},
+      {"--net-probe", "HOST:PORT", "say \"sayhello\" to a game server --count times, print each round trip; exit 0 when all were answered",
+       Value(&ClientOptions::netProbe)},
+      {"--count", "N", "requests the net probe sends (default 3)",
+       [](ParseState& s, std::string_view v) -> engine::Status {
+         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.options.netProbeCount);
+         if (ec != std::errc() || end != v.data() + v.size() || s.options.netProbeCount <= 0)
+           return engine::Fail("--count needs a positive whole number, not '" + std::string(v) + "'");
+         return {};
+       }},
+      {"--game-server", "HOST:PORT", "with --demo: the dev game server to connect to, say hello and survive a drop",
+       Value(&ClientOptions::gameServer)},
       {"--data-dir", "PATH", "the writable data folder (also ONDREL_DATA_DIR)",
        [](ParseState& s, std::string_view v) { return KeepPathFlag(s, "--data-dir", v); }},
       {"--packaged-dir", "PATH", "the read-only packaged data folder (also ONDREL_PACKAGED_DIR)",

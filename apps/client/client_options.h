@@ -46,6 +46,12 @@ struct ClientOptions {
   std::filesystem::path audioOut;
   // --sound-device: the mix also plays on the sound device, and frames keep to real time.
   bool soundDevice = false;
+  // --net-probe=HOST:PORT: say "sayhello" --count times (default 3) to a game server and
+  // print each round trip; exit 0 when all were answered.
+  std::string netProbe;
+  int netProbeCount = 3;
+  // --game-server=HOST:PORT: in demo mode, the dev game server the demo talks to.
+  std::string gameServer;
   engine::DataPaths paths;
 };
 

@@ -1,5 +1,9 @@
 #include "apps/client/headless_client.h"
 
+#include <sstream>
+
+#include "apps/client/net_probe.h"
+
 #include <atomic>
 #include <charconv>
 #include <filesystem>
@@ -153,6 +157,8 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   // A device plays in real time; frames run ahead of it would only be dropped.
   const bool framesRan = RunFrames(options, report, soundDevice != nullptr);
   if (soundDevice) engine::AudioMixer::Instance().RemoveOutput(soundDevice);
+  std::ostringstream netReport;
+  const int netStatus = options.demo ? RunDemoNetPart(options, netReport) : 0;
   engine::Engine::Quit();
   (void)engine::SettingsStore::Shared().Save();
 
@@ -184,7 +190,11 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
            << std::string_view(seconds, static_cast<size_t>(end - seconds)) << " s)\n";
     explain("what the audio mixer played during the run, as a WAV file");
   }
+  if (!netReport.str().empty()) {
+    report << netReport.str();
+    explain("the game server part: hello, a pushed heartbeat, a forced drop survived by a resend, round trips, traffic");
+  }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
   explain("frames stepped by the engine loop, and how many messages the log file holds");
-  return configLoaded && *completedAt >= 0 && framesRan ? 0 : 1;
+  return configLoaded && *completedAt >= 0 && framesRan && netStatus == 0 ? 0 : 1;
 }

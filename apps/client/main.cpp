@@ -5,6 +5,7 @@
 
 #include "apps/client/client_options.h"
 #include "apps/client/headless_client.h"
+#include "apps/client/net_probe.h"
 #include "apps/client/update_only.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->updateOnly) return RunUpdateOnly(*options, std::cout, std::cerr);
+  if (!options->netProbe.empty()) return RunNetProbeMode(*options, std::cout, std::cerr);
   return RunHeadlessClient(*options, std::cout);
 }

@@ -12,9 +12,17 @@
 namespace engine::net {
 
 namespace {
-std::mutex s_settingsMutex;
-std::string s_extraCaFile;
-WebSettings::CertificateCheck s_check;
+// Never destroyed: the web thread reads them during any handshake, also at exit.
+struct Settings {
+  std::mutex mutex;
+  std::string extraCaFile;
+  WebSettings::CertificateCheck check;
+};
+
+Settings& Current() {
+  static Settings* s_settings = new Settings();
+  return *s_settings;
+}
 
 bool IsAddress(const std::string& host) {
   unsigned char buffer[16];
@@ -54,23 +62,23 @@ int Verify(int preverifyOk, X509_STORE_CTX* store) {
 }  // namespace
 
 void WebSettings::SetExtraCaFile(std::string path) {
-  std::lock_guard lock(s_settingsMutex);
-  s_extraCaFile = std::move(path);
+  std::lock_guard lock(Current().mutex);
+  Current().extraCaFile = std::move(path);
 }
 
 std::string WebSettings::ExtraCaFile() {
-  std::lock_guard lock(s_settingsMutex);
-  return s_extraCaFile;
+  std::lock_guard lock(Current().mutex);
+  return Current().extraCaFile;
 }
 
 void WebSettings::SetCertificateCheck(CertificateCheck check) {
-  std::lock_guard lock(s_settingsMutex);
-  s_check = std::move(check);
+  std::lock_guard lock(Current().mutex);
+  Current().check = std::move(check);
 }
 
 WebSettings::CertificateCheck WebSettings::GetCertificateCheck() {
-  std::lock_guard lock(s_settingsMutex);
-  return s_check;
+  std::lock_guard lock(Current().mutex);
+  return Current().check;
 }
 
 namespace detail {

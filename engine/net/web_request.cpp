@@ -9,9 +9,17 @@
 namespace engine::net {
 
 namespace {
-// Requests whose transfer finished, waiting for the main thread.
-std::mutex s_finishedMutex;
-std::vector<std::weak_ptr<WebRequest>> s_finished;
+// Requests whose transfer finished, waiting for the main thread. Never destroyed: the web
+// thread may still finish a transfer while the process exits.
+struct FinishedList {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<WebRequest>> requests;
+};
+
+FinishedList& Finished() {
+  static FinishedList* s_list = new FinishedList();
+  return *s_list;
+}
 }  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions options) {
@@ -31,8 +39,9 @@ void WebRequest::Send() {
   // The weak reference lets a request that nobody keeps go without its completion.
   std::weak_ptr<WebRequest> self = weak_from_this();
   detail::Transfer::Start(m_transfer, [self] {
-    std::lock_guard lock(s_finishedMutex);
-    s_finished.push_back(self);
+    FinishedList& finished = Finished();
+    std::lock_guard lock(finished.mutex);
+    finished.requests.push_back(self);
   });
 }
 
@@ -72,10 +81,11 @@ void WebRequest::Complete() {
 }
 
 void WebRequest::DeliverCompletions() {
+  FinishedList& list = Finished();
   std::vector<std::weak_ptr<WebRequest>> finished;
   {
-    std::lock_guard lock(s_finishedMutex);
-    finished.swap(s_finished);
+    std::lock_guard lock(list.mutex);
+    finished.swap(list.requests);
   }
   for (size_t i = 0; i < finished.size(); ++i) {
     auto request = finished[i].lock();
@@ -84,8 +94,8 @@ void WebRequest::DeliverCompletions() {
       request->Complete();
     } catch (...) {
       // The frame loop logs the handler's exception; the rest complete next frame.
-      std::lock_guard lock(s_finishedMutex);
-      s_finished.insert(s_finished.begin(), finished.begin() + static_cast<ptrdiff_t>(i) + 1, finished.end());
+      std::lock_guard lock(list.mutex);
+      list.requests.insert(list.requests.begin(), finished.begin() + static_cast<ptrdiff_t>(i) + 1, finished.end());
       throw;
     }
   }

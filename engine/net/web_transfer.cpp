@@ -39,6 +39,7 @@ Transfer::Transfer(std::string url, const WebRequestOptions& options, Mode mode,
       m_bodyStallTimeout(options.bodyStallTimeout),
       m_host(HostOf(m_url)),
       m_caFile(options.caFile.empty() ? WebSettings::ExtraCaFile() : options.caFile) {
+  WebThread::Instance();  // makes curl's global set-up, which must precede any handle
   m_easy = curl_easy_init();
   curl_easy_setopt(m_easy, CURLOPT_URL, m_url.c_str());
   curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);

@@ -3,7 +3,10 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_texture.h"
 #include "engine/runtime/frame_services.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/raycaster.h"
 #include "engine/ui/ui_types.h"
 
@@ -147,6 +150,41 @@ std::vector<std::string> UiHarness::ActiveChildren(const Transform& parent) {
 
 float UiHarness::MaterialFloat(const ui::Graphic& graphic, const std::string& name) {
   return graphic.material ? graphic.material->GetFloat(name) : 0;
+}
+
+Vector4 UiHarness::MaterialVector(const ui::Graphic& graphic, const std::string& name) {
+  return graphic.material ? graphic.material->GetVector(name) : Vector4{};
+}
+
+bool UiHarness::Type(std::string_view utf8) {
+  SceneObject* selected = m_events->currentSelectedGameObject();
+  ui::InputField* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
+  if (field == nullptr) return false;
+  field->AppendText(utf8);
+  Step();
+  return true;
+}
+
+bool UiHarness::Submit() {
+  SceneObject* selected = m_events->currentSelectedGameObject();
+  ui::InputField* field = selected ? selected->GetComponent<ui::InputField>() : nullptr;
+  if (field == nullptr) return false;
+  field->Submit();
+  Step();
+  return true;
+}
+
+render::Image UiHarness::Render() {
+  render::RenderFrame();
+  return render::ScreenImage();
+}
+
+Status UiHarness::RenderToPng(const std::filesystem::path& path) { return Render().WritePng(path); }
+
+std::string UiHarness::DrawListDump() {
+  render::DrawList list;
+  render::CollectDrawSources({nullptr, Screen::Width(), Screen::Height(), ~0u}, list);
+  return list.Dump();
 }
 
 std::string UiHarness::WhatTapReaches(Vector2 point) {

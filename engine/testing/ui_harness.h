@@ -7,10 +7,13 @@
 // rects by their bottom-left corner in the parent's space. The destructor resets the engine
 // and the input. One harness at a time; main thread only.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/platform/outcome.h"
+#include "engine/render/image.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -71,7 +74,18 @@ class UiHarness {
   void MouseDown(Vector2 point, int button = 0);
   void MouseUp(Vector2 point, int button = 0);
 
+  // Typed text and submit, to the input field selected in the event system (the one last
+  // clicked); false when none is selected. Each steps one frame.
+  bool Type(std::string_view utf8);
+  bool Submit();
+
   void Step(int frames = 1);
+
+  // The frame as the screen shows it (cameras, then overlay canvases), and as a PNG file.
+  render::Image Render();
+  [[nodiscard]] Status RenderToPng(const std::filesystem::path& path);
+  // The overlay pass's draw list in its stable text form.
+  std::string DrawListDump();
 
   // The rect's world corners in canvas units (for an overlay canvas; any scale factor).
   ui::Rect CanvasRect(const ui::RectTransform& rect) const;
@@ -80,6 +94,7 @@ class UiHarness {
   static Vector2 NormalizedPosition(const ui::ScrollRect& scroll) { return scroll.NormalizedPosition(); }
   // A graphic's material property; 0 when it has no material or no such property.
   static float MaterialFloat(const ui::Graphic& graphic, const std::string& name);
+  static Vector4 MaterialVector(const ui::Graphic& graphic, const std::string& name);
   // The path of the object a tap at `point` would click (or else press), "" for none.
   std::string WhatTapReaches(Vector2 point);
   // Canvas units to UI screen pixels, and to input pixels (origin top-left, y down).

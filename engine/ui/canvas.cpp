@@ -56,13 +56,22 @@ render::Camera* Canvas::EventCamera() const {
 void Canvas::UpdateRootRect() {
   RectTransform* rect = GetRectTransform();
   if (rect == nullptr || !IsRootCanvas()) return;
-  const Vector2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
-  // Overlay: world units are screen pixels, the rect centred on the screen.
+  const render::Camera* camera = EventCamera();
+  const Vector2 screen = camera ? Vector2{static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())}
+                                : Vector2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  // Overlay: world units are screen pixels, the rect centred on the screen. Camera: the rect
+  // fills the camera's view `planeDistance` in front of it.
   rect->SetPivot({0.5f, 0.5f});
   rect->SetSizeDelta(screen / m_scaleFactor);
-  const Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+  Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+  float worldPerPixel = 1;
+  if (camera) {
+    centre = camera->GetTransform()->Position() + Vector3{0, 0, planeDistance};
+    worldPerPixel = camera->orthographicSize > 0 ? 2 * camera->orthographicSize / screen.y : 1;
+  }
   if (rect->Position() != centre) rect->SetPosition(centre);
-  const Vector3 scale{m_scaleFactor, m_scaleFactor, m_scaleFactor};
+  const float s = m_scaleFactor * worldPerPixel;
+  const Vector3 scale{s, s, s};
   if (rect->LocalScale() != scale) rect->SetLocalScale(scale);
   if (!(rect->LocalRotation() == Quaternion::Identity())) rect->SetLocalRotation(Quaternion::Identity());
 }
@@ -74,10 +83,14 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
   Registry().push_back(this);
+  render::RegisterDrawSource(this);
   UpdateRootRect();
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+  std::erase(Registry(), this);
+  render::UnregisterDrawSource(this);
+}
 
 const std::vector<Canvas*>& Canvas::AllCanvases() { return Registry(); }
 

@@ -12,17 +12,14 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
+#include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
-
-namespace engine::render {
-class Camera;
-}
 
 namespace engine::ui {
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
-class Canvas : public Behaviour {
+class Canvas : public Behaviour, public render::DrawSource {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   // Camera mode only; a camera-mode canvas without one draws as an overlay.
@@ -54,12 +51,19 @@ class Canvas : public Behaviour {
   // Places every root canvas and runs the layout pass over it now.
   static void ForceUpdateCanvases();
 
+  // Root canvases paint their graphics in hierarchy order: overlays in the overlay pass, camera
+  // canvases in their camera's pass (when their layer is in its culling mask).
+  int SortOrder() const override { return sortingOrder; }
+  void AppendQuads(const render::RenderPass& pass, render::DrawList& list) override;
+
  protected:
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
+  bool DrawsIn(const render::RenderPass& pass) const;
+
   float m_scaleFactor = 1;
 };
 

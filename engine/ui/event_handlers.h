@@ -66,6 +66,14 @@ class IScrollHandler {
   ~IScrollHandler() = default;
 };
 
+// The selected object hears when the selection moves away from it (an input field stops editing).
+class IDeselectHandler {
+ public:
+  virtual void OnDeselect() = 0;
+ protected:
+  ~IDeselectHandler() = default;
+};
+
 enum class PointerEventKind {
   PointerDown,
   PointerUp,

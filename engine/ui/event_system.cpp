@@ -46,7 +46,16 @@ void EventSystem::OnDisable() {
   std::erase(Registry(), this);
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* object) { m_selected = object; }
+void EventSystem::SetSelectedGameObject(SceneObject* object) {
+  SceneObject* previous = m_selected.Get();
+  if (previous == object) return;
+  m_selected = object;
+  if (previous == nullptr) return;
+  std::vector<Ref<Component>> handlers;
+  for (IDeselectHandler* h : previous->GetComponents<IDeselectHandler>()) handlers.emplace_back(dynamic_cast<Component*>(h));
+  for (const Ref<Component>& ref : handlers)
+    if (auto* h = dynamic_cast<IDeselectHandler*>(ref.Get())) h->OnDeselect();
+}
 
 PointerEventData* EventSystem::FindPointer(int pointerId) {
   auto it = m_pointers.find(pointerId);

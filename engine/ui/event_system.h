@@ -49,7 +49,8 @@ class EventSystem : public Behaviour {
   bool IsPointerOverGameObject(int pointerId = -1);
 
   SceneObject* currentSelectedGameObject() const { return m_selected.Get(); }
-  // The selected object receives typed text (input fields select themselves when clicked).
+  // The selected object receives typed text (input fields select themselves when clicked);
+  // the one it replaces hears OnDeselect.
   void SetSelectedGameObject(SceneObject* object);
 
   // The data of a pointer that is down, or null.

@@ -17,6 +17,7 @@ class Camera;
 namespace engine::ui {
 
 class Canvas;
+struct GraphicDrawContext;
 
 class ICanvasRaycastFilter {
  public:
@@ -46,6 +47,8 @@ class Graphic : public Behaviour {
   virtual bool Raycast(Vector2 screenPoint, const render::Camera* eventCamera);
   // Sizes the rect to the content's natural size (a sprite's pixels); nothing by default.
   virtual void SetNativeSize() {}
+  // Appends this graphic's quads; the canvas calls it in painting order.
+  virtual void AppendQuads(const GraphicDrawContext& context) = 0;
 
  protected:
   Graphic() = default;

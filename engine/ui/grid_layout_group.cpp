@@ -137,21 +137,6 @@ void GridLayoutGroup::SetLayoutVertical() {
   }
 }
 
-const TypeInfo& Reflect(TypeTag<TextAnchor>) {
-  static const TypeInfo& type = EnumBuilder<TextAnchor>("engine.ui.TextAnchor")
-                                    .Entry("UpperLeft", TextAnchor::UpperLeft)
-                                    .Entry("UpperCenter", TextAnchor::UpperCenter)
-                                    .Entry("UpperRight", TextAnchor::UpperRight)
-                                    .Entry("MiddleLeft", TextAnchor::MiddleLeft)
-                                    .Entry("MiddleCenter", TextAnchor::MiddleCenter)
-                                    .Entry("MiddleRight", TextAnchor::MiddleRight)
-                                    .Entry("LowerLeft", TextAnchor::LowerLeft)
-                                    .Entry("LowerCenter", TextAnchor::LowerCenter)
-                                    .Entry("LowerRight", TextAnchor::LowerRight)
-                                    .Register();
-  return type;
-}
-
 const TypeInfo& Reflect(TypeTag<GridLayoutGroup::Corner>) {
   static const TypeInfo& type = EnumBuilder<GridLayoutGroup::Corner>("engine.ui.GridLayoutGroup.Corner")
                                     .Entry("UpperLeft", GridLayoutGroup::Corner::UpperLeft)

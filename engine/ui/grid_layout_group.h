@@ -7,17 +7,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/text_anchor.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect.h"
 
 namespace engine::ui {
-
-// Where a group puts the block of cells inside its rect when they leave space over.
-enum class TextAnchor {
-  UpperLeft = 0, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
-};
 
 class GridLayoutGroup : public Behaviour, public ILayoutElement, public ILayoutController {
  public:
@@ -52,7 +46,6 @@ class GridLayoutGroup : public Behaviour, public ILayoutElement, public ILayoutC
   Vector2 m_min, m_preferred;
 };
 
-const TypeInfo& Reflect(TypeTag<TextAnchor>);
 const TypeInfo& Reflect(TypeTag<GridLayoutGroup::Corner>);
 const TypeInfo& Reflect(TypeTag<GridLayoutGroup::Axis>);
 const TypeInfo& Reflect(TypeTag<GridLayoutGroup::Constraint>);

@@ -67,7 +67,6 @@ const TypeInfo& Reflect(TypeTag<Image>) {
   static const TypeInfo& type = TypeBuilder<Image>("engine.ui.Image")
                                     .Base<Graphic>()
                                     .Field("type", &Image::type)
-                                    .Field("fillCenter", &Image::fillCenter)
                                     .Field("preserveAspect", &Image::preserveAspect)
                                     .Field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold)
                                     .Register();

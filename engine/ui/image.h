@@ -16,7 +16,6 @@ class Image : public Graphic, public ICanvasRaycastFilter {
  public:
   std::shared_ptr<const Sprite> sprite;  // null draws a plain rect of `color`
   ImageType type = ImageType::Simple;
-  bool fillCenter = true;       // sliced: draw the middle slice
   bool preserveAspect = false;  // simple: fit the sprite's aspect inside the rect
   // A point counts as a hit when the sprite's alpha there is at least this; 0 or below makes
   // every point of the rect a hit whatever the texture.
@@ -24,6 +23,7 @@ class Image : public Graphic, public ICanvasRaycastFilter {
 
   // The rect's size becomes the sprite's size in pixels.
   void SetNativeSize() override;
+  void AppendQuads(const GraphicDrawContext& context) override;
   bool IsRaycastLocationValid(Vector2 screenPoint, const render::Camera* eventCamera) override;
 };
 
@@ -34,6 +34,7 @@ class RawImage : public Graphic {
 
   // The rect's size becomes the texture's pixels covered by uvRect.
   void SetNativeSize() override;
+  void AppendQuads(const GraphicDrawContext& context) override;
 };
 
 const TypeInfo& Reflect(TypeTag<ImageType>);
