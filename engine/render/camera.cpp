@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/imgui/gui.h"
 #include "engine/input/screen.h"
+#include "engine/render/font_measurer.h"
 #include "engine/render/gui_draw.h"
 #include "engine/render/rasterizer.h"
 
@@ -121,6 +122,8 @@ void RenderFrame() {
 void InstallFrameRendering() {
   if (s_renderCallback != 0 && Engine::HasFrameCallback(s_renderCallback)) return;
   s_renderCallback = Engine::AddFrameCallback(FramePhase::Render, [] { RenderFrame(); });
+  // The console is drawn with real fonts now, so it is laid out with their metrics too.
+  GUIContext::Current().SetTextMeasurer(&FontTextMeasurer::Instance());
 }
 
 }  // namespace engine::render

@@ -86,8 +86,9 @@ void CollectDrawSources(const RenderPass& pass, DrawList& list);
 // (the debug console) on top.
 void RenderFrame();
 
-// Makes FramePhase::Render call RenderFrame each frame (the window and screenshot modes);
-// headless runs leave it off and render only when asked. Idempotent between engine resets.
+// Makes FramePhase::Render call RenderFrame each frame (the window and screenshot modes), and
+// lays the immediate-mode GUI out with the fonts it is drawn with; headless runs leave it off
+// and render only when asked. Idempotent between engine resets.
 void InstallFrameRendering();
 
 }  // namespace engine::render

@@ -102,6 +102,7 @@ struct TextSystem::State {
   std::shared_ptr<const Font> builtin;
   bool defaultsLoaded = false;
   std::map<GlyphKey, CachedGlyph> glyphs;
+  std::unordered_map<uint64_t, float> advances;  // (code point << 16 | pixel size) of the built-in chain
   detail::GlyphAtlas atlas{ATLAS_SIZE};
 
   State() { FT_Init_FreeType(&library); }
@@ -117,6 +118,7 @@ struct TextSystem::State {
     faces.clear();
     byFont.clear();
     glyphs.clear();
+    advances.clear();
     atlas = detail::GlyphAtlas(ATLAS_SIZE);
   }
 
@@ -242,6 +244,28 @@ void TextSystem::SetBuiltinFont(std::shared_ptr<const Font> font) {
 const std::shared_ptr<const Font>& TextSystem::BuiltinFont() {
   m_state->LoadDefaults();
   return m_state->builtin;
+}
+
+float TextSystem::Advance(char32_t codepoint, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, MAX_PIXEL_SIZE);
+  const uint64_t key = (static_cast<uint64_t>(codepoint) << 16) | static_cast<uint64_t>(pixelSize);
+  if (auto it = m_state->advances.find(key); it != m_state->advances.end()) return it->second;
+  float advance = 0;
+  for (Face* face : m_state->Chain(nullptr)) {
+    const FT_UInt glyph = FT_Get_Char_Index(face->ft, codepoint);
+    if (glyph == 0) continue;
+    m_state->SetSize(*face, pixelSize);
+    advance = static_cast<float>(hb_font_get_glyph_h_advance(face->hb, glyph)) / 64.0f;
+    break;
+  }
+  return m_state->advances[key] = advance;
+}
+
+float TextSystem::LineHeight(int pixelSize) {
+  const std::vector<Face*> chain = m_state->Chain(nullptr);
+  if (chain.empty()) return static_cast<float>(pixelSize);
+  m_state->SetSize(*chain.front(), std::clamp(pixelSize, 1, MAX_PIXEL_SIZE));
+  return std::round(static_cast<float>(chain.front()->ft->size->metrics.height) / 64.0f);
 }
 
 size_t TextSystem::AtlasPageCount() const { return m_state->atlas.PageCount(); }

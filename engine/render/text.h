@@ -65,6 +65,11 @@ class TextSystem {
   // Unconstrained size: the widest line and the height of all lines, without wrapping.
   Vector2 PreferredSize(std::string_view text, const std::shared_ptr<const Font>& font, const TextSettings& settings);
 
+  // The built-in chain's advance of one code point and its line height, in pixels at `pixelSize`
+  // (what the immediate-mode GUI measures with); 0 for a code point no font has.
+  float Advance(char32_t codepoint, int pixelSize);
+  float LineHeight(int pixelSize);
+
   // One quad per glyph: layout unit u maps to target pixel rectOrigin + u * scale.
   static void AppendQuads(const TextLayout& layout, DrawList& list, Vector2 rectOrigin, float scale, Color32 color,
                           int clip = NO_CLIP, int objectId = 0);

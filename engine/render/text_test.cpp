@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/font_measurer.h"
 #include "engine/render/render_test_util.h"
 
 namespace engine::render {
@@ -162,6 +163,20 @@ TEST(TextLayoutTest, PixelsPerUnitRendersSharperGlyphsInTheSameBox) {
   const PlacedGlyph& g1 = normal.glyphs[0];
   const PlacedGlyph& g2 = sharp.glyphs[0];
   EXPECT_NEAR((g2.uv.z - g2.uv.x) / (g1.uv.z - g1.uv.x), 2, 0.2);
+}
+
+TEST(FontTextMeasurerTest, MeasuresWithTheFontsTheRendererDraws) {
+  const FontTextMeasurer& measurer = FontTextMeasurer::Instance();
+  EXPECT_GT(measurer.Advance('W', 20), measurer.Advance('i', 20));
+  EXPECT_GT(measurer.Advance(U'汉', 20), measurer.Advance('a', 20));  // from the CJK fallback
+  EXPECT_EQ(measurer.Advance('\n', 20), 0);
+  EXPECT_EQ(measurer.Advance('\t', 20), 4 * measurer.Advance(' ', 20));
+  EXPECT_GE(measurer.LineHeight(20), 20);
+  TextSettings settings;
+  settings.fontSize = 20;
+  float sum = 0;
+  for (char c : std::string("Hello")) sum += measurer.Advance(static_cast<unsigned char>(c), 20);
+  EXPECT_NEAR(TextSystem::Instance().PreferredSize("Hello", nullptr, settings).x, sum, 1);
 }
 
 }  // namespace
