@@ -30,13 +30,6 @@ void AppendPoint(std::string& out, Vector2 p) {
   out += ')';
 }
 
-bool AxisAligned(const Quad& q) {
-  const auto& v = q.vertices;
-  return v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
-         v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y && v[0].uv.x == v[1].uv.x &&
-         v[2].uv.x == v[3].uv.x && v[0].uv.y == v[3].uv.y && v[1].uv.y == v[2].uv.y;
-}
-
 std::string TextureName(const Texture2D* texture) {
   if (!texture) return "white";
   if (!texture->AssetPath().empty()) return texture->AssetPath();
@@ -45,6 +38,13 @@ std::string TextureName(const Texture2D* texture) {
 }
 
 }  // namespace
+
+bool IsAxisAligned(const Quad& q) {
+  const auto& v = q.vertices;
+  return v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
+         v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y && v[0].uv.x == v[1].uv.x &&
+         v[2].uv.x == v[3].uv.x && v[0].uv.y == v[3].uv.y && v[1].uv.y == v[2].uv.y;
+}
 
 Quad& DrawList::AddRect(float xMin, float yMin, float xMax, float yMax, Color32 color, const Texture2D* texture,
                         Vector4 uvRect) {
@@ -110,7 +110,7 @@ std::string DrawList::Dump() const {
     const Quad& q = m_quads[i];
     out += "quad " + std::to_string(i);
     if (q.objectId != 0) out += " obj " + std::to_string(q.objectId);
-    if (AxisAligned(q)) {
+    if (IsAxisAligned(q)) {
       out += " rect ";
       AppendPoint(out, q.vertices[0].position);
       out += '-';

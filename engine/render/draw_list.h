@@ -57,6 +57,10 @@ struct Quad {
   int objectId = 0;                    // instance id of the object that emitted it, 0 for none
 };
 
+// True for an upright rectangle whose uv rect is upright too (the rasteriser's fast path, and
+// the dump's short form).
+bool IsAxisAligned(const Quad& quad);
+
 class DrawList {
  public:
   // An axis-aligned rectangle with the whole texture (or the uv rect) on it.

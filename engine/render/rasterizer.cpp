@@ -410,13 +410,6 @@ uint64_t RasterizeGeneral(const Quad& q, const Hole& hole, PixelBounds clip, Ima
          RasterizeTriangle(p[2], p[3], p[0], sampler, shade, clip, target);
 }
 
-bool AxisAligned(const Quad& q) {
-  const auto& v = q.vertices;
-  return v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
-         v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y && v[0].uv.x == v[1].uv.x &&
-         v[2].uv.x == v[3].uv.x && v[0].uv.y == v[3].uv.y && v[1].uv.y == v[2].uv.y;
-}
-
 }  // namespace
 
 Color32 BlendOver(Color32 destination, Color32 source) {
@@ -451,7 +444,7 @@ RasterStats Rasterize(const DrawList& list, ImageView target) {
     const PixelBounds clip = ClipBounds(list, q.clip, target);
     if (clip.Empty()) continue;
     const Hole hole = HoleOf(list, q);
-    stats.pixels += AxisAligned(q) ? RasterizeRect(q, hole, clip, target) : RasterizeGeneral(q, hole, clip, target);
+    stats.pixels += IsAxisAligned(q) ? RasterizeRect(q, hole, clip, target) : RasterizeGeneral(q, hole, clip, target);
   }
   return stats;
 }
