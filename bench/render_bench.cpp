@@ -1,6 +1,7 @@
 // A 1280x720 UI frame through the software rasteriser: 500 images and 2,000 glyphs of text
 // over a cleared screen, timed beside a plain fill of the same number of pixels (the memset
-// bound a frame cannot beat). Read BM_Frame against BM_PlainFillOfTheFramePixels.
+// bound a frame cannot beat). Read BM_Frame against BM_PlainFillOfTheFramePixels. The UI rows
+// (layout, pointer dispatch) are at the end, each beside its own peer.
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raycaster.h"
+#include "engine/ui/rect_utility.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace {
 
@@ -131,6 +143,131 @@ void BM_TextLayoutOf2000Glyphs(benchmark::State& state) {
           "Gold 12,500 · Level 37 · Quest: deliver the letters to the harbour master", nullptr, settings, {W, 24}));
 }
 BENCHMARK(BM_TextLayoutOf2000Glyphs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// UI rows: layout of a 1,000-cell grid beside the same cells placed by a direct loop, and a
+// drag frame routed over 100 raycast targets beside a plain hit test of the same rects.
+namespace {
+
+constexpr int GRID_CELLS = 1000;
+constexpr int RAYCAST_TARGETS = 100;
+
+engine::ui::RectTransform* MakeCanvas() {
+  engine::Engine::Reset();
+  engine::Screen::SetResolution(W, H);
+  engine::ui::InstallUiFrameServices();
+  engine::SceneObject* object = engine::SceneObject::Create("Canvas");
+  object->AddComponent<engine::ui::RectTransform>();
+  object->AddComponent<engine::ui::Canvas>();
+  object->AddComponent<engine::ui::GraphicRaycaster>();
+  return object->GetComponent<engine::ui::RectTransform>();
+}
+
+engine::ui::RectTransform* AddRect(engine::ui::RectTransform* parent, float x, float y, float w, float h) {
+  engine::SceneObject* object = engine::SceneObject::Create("Rect", parent);
+  auto* rect = object->AddComponent<engine::ui::RectTransform>();
+  rect->SetAnchorMin({0, 0});
+  rect->SetAnchorMax({0, 0});
+  rect->SetPivot({0, 0});
+  rect->SetSizeDelta({w, h});
+  rect->SetAnchoredPosition({x, y});
+  return rect;
+}
+
+// The grid's pass: 1,000 cells sized and placed (alternating spacing, so every pass moves
+// every cell), beside the same 1,000 cells placed by a direct loop of the same setter calls.
+void BM_LayoutGrid1000Cells(benchmark::State& state) {
+  engine::ui::RectTransform* canvas = MakeCanvas();
+  engine::ui::RectTransform* panel = AddRect(canvas, 0, 0, 1280, 720);
+  auto* grid = panel->GetSceneObject()->AddComponent<engine::ui::GridLayoutGroup>();
+  grid->cellSize = {30, 20};
+  for (int i = 0; i < GRID_CELLS; ++i) AddRect(panel, 0, 0, 1, 1);
+  int pass = 0;
+  for (auto _ : state) {
+    grid->spacing = {static_cast<float>(pass++ & 1), 1};
+    engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*panel);
+  }
+  state.SetItemsProcessed(state.iterations() * GRID_CELLS);
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_LayoutGrid1000Cells);
+
+void BM_PlaceCellsDirectly1000(benchmark::State& state) {
+  engine::ui::RectTransform* canvas = MakeCanvas();
+  engine::ui::RectTransform* panel = AddRect(canvas, 0, 0, 1280, 720);
+  std::vector<engine::ui::RectTransform*> cells;
+  for (int i = 0; i < GRID_CELLS; ++i) cells.push_back(AddRect(panel, 0, 0, 1, 1));
+  int pass = 0;
+  for (auto _ : state) {
+    const float spacing = static_cast<float>(pass++ & 1);
+    for (int i = 0; i < GRID_CELLS; ++i) {
+      const float x = static_cast<float>(i % 42) * (30 + spacing), y = static_cast<float>(i / 42) * 21;
+      cells[static_cast<size_t>(i)]->SetInsetAndSizeFromParentEdge(engine::ui::RectEdge::Left, x, 30);
+      cells[static_cast<size_t>(i)]->SetInsetAndSizeFromParentEdge(engine::ui::RectEdge::Top, y, 20);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * GRID_CELLS);
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_PlaceCellsDirectly1000);
+
+// One frame of a finger dragging over a scroll view holding 100 raycast targets: routing,
+// the raycast over all of them, and the drag delivered to the scroll rect. The peer hit-tests
+// the same 100 rects in a plain loop at the same point.
+engine::ui::RectTransform* DragScene(std::vector<engine::ui::RectTransform*>& targets) {
+  engine::ui::RectTransform* canvas = MakeCanvas();
+  engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+  engine::ui::RectTransform* view = AddRect(canvas, 100, 60, 1080, 600);
+  view->GetSceneObject()->AddComponent<engine::ui::Image>();
+  auto* scroll = view->GetSceneObject()->AddComponent<engine::ui::ScrollRect>();
+  engine::ui::RectTransform* content = AddRect(view, 0, -3000, 1080, 3600);
+  scroll->content = content;
+  scroll->movementType = engine::ui::ScrollRect::MovementType::Unrestricted;
+  for (int i = 0; i < RAYCAST_TARGETS; ++i) {
+    engine::ui::RectTransform* cell = AddRect(content, static_cast<float>(i % 10) * 108, static_cast<float>(i / 10) * 360, 100, 350);
+    cell->GetSceneObject()->AddComponent<engine::ui::Image>();
+    targets.push_back(cell);
+  }
+  return view;
+}
+
+void BM_DragFrameOver100Targets(benchmark::State& state) {
+  std::vector<engine::ui::RectTransform*> targets;
+  DragScene(targets);
+  engine::InputSystem& input = engine::Input::Default();
+  input.Reset();
+  input.InjectTouchBegan(0, {640, 360});
+  input.BeginFrame();
+  engine::Engine::Step(1.0 / 60);
+  float y = 360;
+  for (auto _ : state) {
+    y = y > 600 ? 100 : y + 3;
+    input.InjectTouchMoved(0, {640, y});
+    input.BeginFrame();
+    engine::ui::EventSystem::current()->Process();
+  }
+  state.SetItemsProcessed(state.iterations() * RAYCAST_TARGETS);
+  input.Reset();
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_DragFrameOver100Targets);
+
+void BM_PlainHitTest100Rects(benchmark::State& state) {
+  std::vector<engine::ui::RectTransform*> targets;
+  DragScene(targets);
+  float y = 360;
+  int hits = 0;
+  for (auto _ : state) {
+    y = y > 600 ? 100 : y + 3;
+    for (engine::ui::RectTransform* t : targets)
+      hits += engine::ui::RectTransformUtility::RectangleContainsScreenPoint(*t, {640, 720 - y}) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * RAYCAST_TARGETS);
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_PlainHitTest100Rects);
 
 }  // namespace
 

@@ -99,7 +99,7 @@ std::string BulkData() {
 
 SpObject BulkObject() {
   SpObject value = Typed("Bulk");
-  SpObject ints = SpObject::CreateArray(0);
+  SpObject ints = SpObject::CreateArray();
   for (int64_t v : BulkInts()) ints.Append(SpObject::FromInteger(v));
   value.Insert("ints", std::move(ints));
   value.Insert("data", SpObject::FromBytes(BulkData()));

@@ -20,9 +20,6 @@ std::vector<EventSystem*>& Registry() {
   return s_systems;
 }
 
-// Input pixels have their origin at the top left, y down; the UI's at the bottom left, y up.
-Vector2 ToUiPoint(Vector2 inputPixels) { return {inputPixels.x, static_cast<float>(Screen::Height()) - inputPixels.y}; }
-
 // The first point of the segment from -> to at `radius` from `centre` (from lies inside).
 Vector2 ThresholdCrossing(Vector2 centre, Vector2 from, Vector2 to, float radius) {
   const Vector2 d = to - from, f = from - centre;
@@ -35,6 +32,10 @@ Vector2 ThresholdCrossing(Vector2 centre, Vector2 from, Vector2 to, float radius
 constexpr int MouseId(int button) { return -1 - button; }
 
 }  // namespace
+
+Vector2 ScreenPointFromInput(Vector2 inputPixels) {
+  return {inputPixels.x, static_cast<float>(Screen::Height()) - inputPixels.y};
+}
 
 EventSystem* EventSystem::current() { return Registry().empty() ? nullptr : Registry().back(); }
 
@@ -92,7 +93,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) {
   if (pointerId >= 0) return false;
   PointerEventData probe;
   probe.pointerId = pointerId;
-  probe.position = ToUiPoint(Input::MousePosition());
+  probe.position = ScreenPointFromInput(Input::MousePosition());
   RaycastAll(probe, m_hits);
   return !m_hits.empty();
 }
@@ -119,7 +120,7 @@ void EventSystem::ProcessTouches() {
     if (!IsAlive() || !IsActiveAndEnabled()) return;
     const int id = touch.fingerId;
     listed.push_back(id);
-    const Vector2 point = ToUiPoint(touch.position);
+    const Vector2 point = ScreenPointFromInput(touch.position);
     auto ignored = std::find(m_ignored.begin(), m_ignored.end(), id);
     if (ignored != m_ignored.end()) {
       if (touch.phase != TouchPhase::Began) {
@@ -153,7 +154,7 @@ void EventSystem::ProcessTouches() {
 }
 
 void EventSystem::ProcessMouse() {
-  const Vector2 point = ToUiPoint(Input::MousePosition());
+  const Vector2 point = ScreenPointFromInput(Input::MousePosition());
   for (int button = 0; button < InputSystem::MOUSE_BUTTON_COUNT; ++button) {
     if (!IsAlive() || !IsActiveAndEnabled()) return;
     const int id = MouseId(button);

@@ -86,6 +86,10 @@ class EventSystem : public Behaviour {
 
 const TypeInfo& Reflect(TypeTag<EventSystem>);
 
+// Input pixels (origin top-left, y down, as Input reports touches and the mouse) as a UI screen
+// point (origin bottom-left, y up): the one conversion between the two.
+Vector2 ScreenPointFromInput(Vector2 inputPixels);
+
 // Hooks pointer routing (frame start) and the layout pass (before rendering) into the frame
 // loop. Idempotent between engine resets.
 void InstallUiFrameServices();

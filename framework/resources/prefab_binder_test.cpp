@@ -5,6 +5,8 @@
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/testing/ui_harness.h"
+#include "engine/ui/slider.h"
 #include "framework/resources/resource_types.h"
 #include "framework/resources/resources_test_util.h"
 
@@ -96,6 +98,37 @@ TEST(PrefabBinderTest, BindingsInATemplatePointAtTheClone) {
   EXPECT_EQ(title->GetTransform()->Parent(), (*clone)->GetTransform());
   EXPECT_EQ(binder->GetObj<engine::Transform>("titleTransform"), title->GetTransform());
   engine::DestroyImmediate(*clone);
+}
+
+TEST(PrefabBinderTest, BindsTheControlsOfAUiTemplate) {
+  engine::testing::UiHarness ui;
+  RegisterResourceTypes();
+  auto parsed = engine::ObjectTemplate::ParseText(R"({"template":1,"root":{"name":"Panel",
+      "components":[{"type":"engine.ui.RectTransform","fields":{"anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]}},
+        {"type":"PrefabBinder","fields":{"items":[
+          {"name":"ok","obj":{"ref":"Ok","component":"engine.ui.Button"}},
+          {"name":"volume","obj":{"ref":"Volume","component":"engine.ui.Slider"}}]}}],
+      "children":[
+        {"name":"Ok","components":[{"type":"engine.ui.RectTransform","fields":{"anchoredPosition":[0,0],"sizeDelta":[200,80]}},
+          {"type":"engine.ui.Image"},{"type":"engine.ui.Button"}]},
+        {"name":"Volume","components":[{"type":"engine.ui.RectTransform"},{"type":"engine.ui.Slider","fields":{"value":0.5}}]}]}})");
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+  auto clone = engine::Instantiate(*parsed, &ui.Root());
+  ASSERT_TRUE(clone.Ok()) << clone.Error();
+  auto* binder = (*clone)->GetComponent<PrefabBinder>();
+  ASSERT_NE(binder, nullptr);
+  auto* ok = binder->GetObj<engine::ui::Button>("ok");
+  ASSERT_NE(ok, nullptr);
+  int clicks = 0;
+  ok->onClick.AddListener([&] { ++clicks; });
+  ui.Tap({640, 360});
+  EXPECT_EQ(clicks, 1) << "the bound button is the live one under the pointer";
+  auto* volume = binder->GetObj<engine::ui::Slider>("volume");
+  ASSERT_NE(volume, nullptr);
+  EXPECT_FLOAT_EQ(volume->Value(), 0.5f);
+  LogCapture log;
+  EXPECT_EQ(binder->GetObj<engine::ui::Slider>("ok"), nullptr);
+  EXPECT_EQ(log.Count("PrefabBinder GetObj name = ok"), 1);
 }
 
 }  // namespace

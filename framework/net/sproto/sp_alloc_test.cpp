@@ -60,7 +60,7 @@ TEST(SprotoAllocation, TenThousandIntegersDecodeIntoUnder100KB) {
   ASSERT_TRUE(imported) << imported.error;
   const SpType& type = *imported.manager->GetType("Ints");
   SpObject value(SpObject::ArgType::Table, {});
-  SpObject ints = SpObject::CreateArray(0);
+  SpObject ints = SpObject::CreateArray();
   for (int i = 0; i < 10000; ++i) ints.Append(i * 7919 - 40000000);
   value.Insert("ints", std::move(ints));
   std::vector<uint8_t> bytes;

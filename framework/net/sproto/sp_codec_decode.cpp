@@ -53,12 +53,12 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
         error = SpFieldError(type, field, error);
         return false;
       }
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
       const uint8_t* p = data + 1;
       if (field.Kind == SpFieldKind::Integer && !field.IsDecimal()) {
-        items.Reserve(count, SpArray::Layout::Integers);
-        for (size_t i = 0; i < count; ++i, p += width) items.PushInteger(spwire::LoadInteger(p, width));
+        std::span<int64_t> values = items.ResizeIntegers(count);
+        for (size_t i = 0; i < count; ++i, p += width) values[i] = spwire::LoadInteger(p, width);
         return true;
       }
       items.Reserve(count, SpArray::Layout::Objects);
@@ -68,16 +68,16 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
       return true;
     }
     case SpFieldKind::Boolean: {
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
-      items.Reserve(size, SpArray::Layout::Booleans);
-      for (size_t i = 0; i < size; ++i) items.PushBoolean(data[i] != 0);
+      std::span<uint8_t> values = items.ResizeBooleans(size);
+      for (size_t i = 0; i < size; ++i) values[i] = data[i] != 0;
       return true;
     }
     case SpFieldKind::String:
     case SpFieldKind::Binary:
     case SpFieldKind::Struct: {
-      out = SpObject::CreateArray(0);
+      out = SpObject::CreateArray();
       SpArray& items = *out.AsArray();
       bool ok = spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
         if (field.Kind == SpFieldKind::Struct) {
@@ -139,19 +139,25 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
   out = SpObject::CreateWithKeys(type.FiledsNames());
   SpDict& dict = *out.AsSpDict();
   const std::vector<SpField>& fields = type.Fields();
+  const std::vector<SpFieldPlan>& plan = type.Plan();
   size_t cursor = 0;
   spwire::Field wire;
   while (reader.Next(wire, error)) {
-    while (cursor < fields.size() && fields[cursor].Tag < wire.tag) ++cursor;
-    if (cursor == fields.size() || fields[cursor].Tag != wire.tag) continue;  // unknown to this reader
-    const SpField& field = fields[cursor];
+    while (cursor < plan.size() && plan[cursor].tag < wire.tag) ++cursor;
+    if (cursor == plan.size() || plan[cursor].tag != wire.tag) continue;  // unknown to this reader
+    const SpFieldPlan& kind = plan[cursor];
+    SpObject& slot = dict.SlotAt(cursor);
     if (wire.isInline) {
-      if (field.IsArray || (field.Kind != SpFieldKind::Integer && field.Kind != SpFieldKind::Boolean)) {
-        error = SpFieldError(type, field, "inline value on a field that needs a data chunk");
+      if (kind.isArray || (kind.kind != SpFieldKind::Integer && kind.kind != SpFieldKind::Boolean)) {
+        error = SpFieldError(type, fields[cursor], "inline value on a field that needs a data chunk");
         return false;
       }
-      dict.SetAt(cursor, field.Kind == SpFieldKind::Boolean ? SpObject(wire.value != 0) : MakeInteger(field, wire.value));
-    } else if (!DecodeChunk(type, field, wire.chunk, wire.size, dict.SlotAt(cursor), depth, error)) {
+      if (kind.kind == SpFieldKind::Boolean) slot = SpObject(wire.value != 0);
+      else if (!kind.isDecimal) slot = SpObject(static_cast<int>(wire.value));
+      else slot = MakeInteger(fields[cursor], wire.value);
+    } else if (!kind.isArray && kind.kind == SpFieldKind::String) {
+      slot = SpObject(std::string_view(reinterpret_cast<const char*>(wire.chunk), wire.size));
+    } else if (!DecodeChunk(type, fields[cursor], wire.chunk, wire.size, slot, depth, error)) {
       return false;
     }
   }

@@ -201,41 +201,58 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
     heapEntries.resize(fields.size());
     entries = heapEntries.data();
   }
+  const std::vector<SpFieldPlan>& plan = type.Plan();
   size_t count = 0;
   size_t slotCount = 0;
   int prevTag = -1;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const SpField& field = fields[i];
-    const SpObject* value = sameKeys ? dict->ValueAt(i) : obj.Get(field.Name);
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const SpFieldPlan& field = plan[i];
+    const SpObject* value = sameKeys ? dict->ValueAt(i) : obj.Get(fields[i].Name);
     if (!value || value->IsNull()) continue;
     uint16_t slot = 0;
-    if (field.IsArray) {
+    if (field.isArray) {
       if (!value->IsArray()) {
-        error = SpFieldError(type, field, std::string("expected an array, got ") + TypeNameOf(*value));
+        error = SpFieldError(type, fields[i], std::string("expected an array, got ") + TypeNameOf(*value));
         return false;
       }
-    } else if (field.Kind == SpFieldKind::Boolean) {
+    } else if (field.kind == SpFieldKind::Boolean) {
       if (!value->IsBoolean()) {
-        error = SpFieldError(type, field, std::string("expected a boolean, got ") + TypeNameOf(*value));
+        error = SpFieldError(type, fields[i], std::string("expected a boolean, got ") + TypeNameOf(*value));
         return false;
       }
       slot = spwire::BooleanSlot(value->AsBoolean());
-    } else if (field.Kind == SpFieldKind::Integer) {
+    } else if (field.kind == SpFieldKind::Integer) {
       int64_t v;
-      if (!ToInteger(type, field, *value, v, error)) return false;
+      if (!field.isDecimal && value->IsInteger()) v = value->AsLong();
+      else if (!ToInteger(type, fields[i], *value, v, error)) return false;
       slot = spwire::IntegerSlot(v);
     }
     entries[count++] = {value, static_cast<uint16_t>(i), slot};
-    slotCount += Writer::SlotsFor(field.Tag, prevTag);
-    prevTag = field.Tag;
+    slotCount += Writer::SlotsFor(field.tag, prevTag);
+    prevTag = field.tag;
   }
 
   w.PutU16(static_cast<uint16_t>(slotCount));
   prevTag = -1;
-  for (size_t i = 0; i < count; ++i) w.PutSlot(fields[entries[i].field].Tag, prevTag, entries[i].slot);
+  for (size_t i = 0; i < count; ++i) w.PutSlot(plan[entries[i].field].tag, prevTag, entries[i].slot);
   for (size_t i = 0; i < count; ++i) {
     const Present& entry = entries[i];
     if (entry.slot != 0) continue;
+    const SpFieldPlan& kind = plan[entry.field];
+    // The common scalars need nothing more of the field.
+    if (!kind.isArray) {
+      const SpObject& value = *entry.value;
+      if ((kind.kind == SpFieldKind::String || kind.kind == SpFieldKind::Binary) && (value.IsString() || value.IsBytes())) {
+        std::string_view text = value.AsString();
+        if (text.size() <= UINT32_MAX) {
+          w.PutTextChunk(text.data(), text.size());
+          continue;
+        }
+      } else if (kind.kind == SpFieldKind::Integer && !kind.isDecimal && value.IsInteger()) {
+        w.PutIntegerChunk(value.AsLong());
+        continue;
+      }
+    }
     const SpField& field = fields[entry.field];
     if (field.IsArray) {
       size_t at = w.BeginChunk();

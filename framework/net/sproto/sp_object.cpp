@@ -153,14 +153,20 @@ void SpArray::Unpack() {
   m_layout = Layout::Objects;
 }
 
-void SpArray::PushInteger(int64_t value) {
-  Grow(m_count + 1);
-  static_cast<int64_t*>(m_data)[m_count++] = value;
+std::span<int64_t> SpArray::ResizeIntegers(size_t count) {
+  Clear();
+  m_layout = Layout::Integers;
+  Grow(count);
+  m_count = static_cast<uint32_t>(count);
+  return {static_cast<int64_t*>(m_data), count};
 }
 
-void SpArray::PushBoolean(bool value) {
-  Grow(m_count + 1);
-  static_cast<uint8_t*>(m_data)[m_count++] = value ? 1 : 0;
+std::span<uint8_t> SpArray::ResizeBooleans(size_t count) {
+  Clear();
+  m_layout = Layout::Booleans;
+  Grow(count);
+  m_count = static_cast<uint32_t>(count);
+  return {static_cast<uint8_t*>(m_data), count};
 }
 
 void SpArray::Append(SpObject value) {
@@ -173,8 +179,16 @@ void SpArray::Append(SpObject value) {
       Reserve(capacity, wanted);
     }
   }
-  if (m_layout == Layout::Integers && packsAsInteger) return PushInteger(value.mValue.integer);
-  if (m_layout == Layout::Booleans && value.IsBoolean()) return PushBoolean(value.mValue.integer != 0);
+  if (m_layout == Layout::Integers && packsAsInteger) {
+    Grow(m_count + 1);
+    static_cast<int64_t*>(m_data)[m_count++] = value.mValue.integer;
+    return;
+  }
+  if (m_layout == Layout::Booleans && value.IsBoolean()) {
+    Grow(m_count + 1);
+    static_cast<uint8_t*>(m_data)[m_count++] = value.mValue.integer != 0;
+    return;
+  }
   Unpack();
   Grow(m_count + 1);
   new (&static_cast<SpObject*>(m_data)[m_count++]) SpObject(std::move(value));
@@ -217,18 +231,20 @@ std::span<const SpObject> SpArray::Objects() const {
 
 SpObject::SpObject(ArgType type, std::initializer_list<SpObject> args) {
   mValue.integer = 0;
+  // Built in a local, which frees what it holds if a key turns out not to be text.
+  SpObject built;
   if (type == ArgType::Table) {
-    MakeTable();
+    built.MakeTable();
     const SpObject* it = args.begin();
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
       if (!it[i].IsString()) throw std::invalid_argument("SpObject table key is not text");
-      Insert(it[i].AsString(), it[i + 1]);
+      built.Insert(it[i].AsString(), it[i + 1]);
     }
   } else if (type == ArgType::Array) {
-    MakeArray();
-    mValue.array->Reserve(args.size(), SpArray::Layout::Objects);
-    for (const SpObject& item : args) mValue.array->Append(item);
+    built.MakeArray();
+    for (const SpObject& item : args) built.mValue.array->Append(item);
   }
+  *this = std::move(built);
 }
 
 void SpObject::SetText(ArgType type, const char* data, size_t size) {
@@ -263,10 +279,9 @@ SpObject SpObject::CreateWithKeys(std::shared_ptr<const Keys> keys) {
   return object;
 }
 
-SpObject SpObject::CreateArray(size_t count) {
+SpObject SpObject::CreateArray() {
   SpObject object;
   object.MakeArray();
-  object.mValue.array->Reserve(count, SpArray::Layout::Objects);
   return object;
 }
 
@@ -309,17 +324,6 @@ SpObject& SpObject::operator=(const SpObject& other) {
   return *this;
 }
 
-SpObject& SpObject::operator=(SpObject&& other) noexcept {
-  if (this != &other) {
-    if (OwnsBlock()) Release();
-    std::memcpy(&mValue, &other.mValue, sizeof mValue);
-    mType = other.mType;
-    m_aux = other.m_aux;
-    other.mType = ArgType::Null;
-  }
-  return *this;
-}
-
 void SpObject::MakeTable() {
   if (mType == ArgType::Table) return;
   if (OwnsBlock()) Release();
@@ -354,11 +358,6 @@ void SpObject::Append(SpObject value) {
   mValue.array->Append(std::move(value));
 }
 
-void SpObject::Reserve(size_t count) {
-  MakeArray();
-  if (mValue.array->Count() == 0) mValue.array->Reserve(count, mValue.array->GetLayout());
-}
-
 void SpObject::Remove(std::string_view key) {
   if (mType != ArgType::Table) return;
   if (m_aux == DICT_TABLE) {
@@ -387,39 +386,7 @@ size_t SpObject::Count() const {
   return m_aux == DICT_TABLE ? mValue.dict->Count() : mValue.map->size();
 }
 
-int SpObject::AsInt() const {
-  if (mType == ArgType::Int) return static_cast<int>(mValue.integer);
-  SpLogError("SpObject AsInt is Error");
-  return 0;
-}
-
-int64_t SpObject::AsLong() const {
-  if (IsInteger()) return mValue.integer;
-  SpLogError("SpObject AsLong is Error");
-  return 0;
-}
-
-bool SpObject::AsBoolean() const {
-  if (mType == ArgType::Boolean) return mValue.integer != 0;
-  SpLogError("SpObject AsBoolean is Error");
-  return false;
-}
-
-double SpObject::AsDouble() const {
-  if (mType == ArgType::Double) return mValue.real;
-  if (IsInteger()) return static_cast<double>(mValue.integer);
-  SpLogError("SpObject AsDouble is Error");
-  return 0;
-}
-
-std::string_view SpObject::AsString() const {
-  if (mType != ArgType::String && mType != ArgType::Bytes) {
-    SpLogError("SpObject AsString is Error");
-    return {};
-  }
-  if (m_aux == HEAP_TEXT) return {mValue.text->Data(), mValue.text->size};
-  return {mValue.shortText, m_aux};
-}
+void SpObject::LogMisuse(const char* text) { SpLogError(text); }
 
 std::span<const uint8_t> SpObject::AsBytes() const {
   if (mType != ArgType::String && mType != ArgType::Bytes) return {};
@@ -430,14 +397,6 @@ std::span<const uint8_t> SpObject::AsBytes() const {
 const SpObject::Map* SpObject::AsTable() const {
   return mType == ArgType::Table && m_aux != DICT_TABLE ? mValue.map : nullptr;
 }
-
-const SpDict* SpObject::AsSpDict() const { return mType == ArgType::Table && m_aux == DICT_TABLE ? mValue.dict : nullptr; }
-
-SpDict* SpObject::AsSpDict() { return mType == ArgType::Table && m_aux == DICT_TABLE ? mValue.dict : nullptr; }
-
-const SpArray* SpObject::AsArray() const { return mType == ArgType::Array ? mValue.array : nullptr; }
-
-SpArray* SpObject::AsArray() { return mType == ArgType::Array ? mValue.array : nullptr; }
 
 namespace {
 

@@ -46,8 +46,8 @@ class SpObject {
   }
   // A table backed by an SpDict whose keys are fixed to `keys`.
   static SpObject CreateWithKeys(std::shared_ptr<const Keys> keys);
-  // An empty array with room for `count` elements.
-  static SpObject CreateArray(size_t count);
+  // An empty array.
+  static SpObject CreateArray();
 
   SpObject(const SpObject& other);
   SpObject(SpObject&& other) noexcept : mType(other.mType), m_aux(other.m_aux) {
@@ -55,7 +55,16 @@ class SpObject {
     other.mType = ArgType::Null;
   }
   SpObject& operator=(const SpObject& other);
-  SpObject& operator=(SpObject&& other) noexcept;
+  SpObject& operator=(SpObject&& other) noexcept {
+    if (this != &other) {
+      if (OwnsBlock()) Release();
+      std::memcpy(&mValue, &other.mValue, sizeof mValue);
+      mType = other.mType;
+      m_aux = other.m_aux;
+      other.mType = ArgType::Null;
+    }
+    return *this;
+  }
   ~SpObject() {
     if (OwnsBlock()) Release();
   }
@@ -67,7 +76,6 @@ class SpObject {
   void Insert(std::string_view key, SpObject value);
   // Makes the object an array if needed and appends.
   void Append(SpObject value);
-  void Reserve(size_t count);
   // Removes a key (an SpDict keeps the key and forgets its value).
   void Remove(std::string_view key);
 
@@ -92,17 +100,27 @@ class SpObject {
   bool IsInteger() const { return mType == ArgType::Int || mType == ArgType::Long; }
 
   // The value when the object has that type; otherwise a logged error and a default.
-  int AsInt() const;
-  int64_t AsLong() const;  // Int or Long
-  bool AsBoolean() const;
-  double AsDouble() const;  // Double, Int or Long
-  std::string_view AsString() const;  // String or Bytes content; valid while the object is unchanged
+  int AsInt() const { return mType == ArgType::Int ? static_cast<int>(mValue.integer) : Misuse<int>("SpObject AsInt is Error"); }
+  int64_t AsLong() const { return IsInteger() ? mValue.integer : Misuse<int64_t>("SpObject AsLong is Error"); }
+  bool AsBoolean() const {
+    return mType == ArgType::Boolean ? mValue.integer != 0 : Misuse<bool>("SpObject AsBoolean is Error");
+  }
+  double AsDouble() const {  // Double, Int or Long
+    if (mType == ArgType::Double) return mValue.real;
+    return IsInteger() ? static_cast<double>(mValue.integer) : Misuse<double>("SpObject AsDouble is Error");
+  }
+  // String or Bytes content; valid while the object is unchanged.
+  std::string_view AsString() const {
+    if (mType != ArgType::String && mType != ArgType::Bytes) return Misuse<std::string_view>("SpObject AsString is Error");
+    if (m_aux == HEAP_TEXT) return {mValue.text->Data(), mValue.text->size};
+    return {mValue.shortText, m_aux};
+  }
   std::span<const uint8_t> AsBytes() const;  // Bytes or String content
   const Map* AsTable() const;  // map-backed tables only
-  const SpDict* AsSpDict() const;  // SpDict-backed tables only
-  SpDict* AsSpDict();
-  const SpArray* AsArray() const;
-  SpArray* AsArray();
+  const SpDict* AsSpDict() const { return IsTable() && m_aux == DICT_TABLE ? mValue.dict : nullptr; }  // SpDict-backed tables only
+  SpDict* AsSpDict() { return IsTable() && m_aux == DICT_TABLE ? mValue.dict : nullptr; }
+  const SpArray* AsArray() const { return IsArray() ? mValue.array : nullptr; }
+  SpArray* AsArray() { return IsArray() ? mValue.array : nullptr; }
 
   // spObj[key] or defaultValue (after an error naming the key when logNull).
   static int AsInt(const SpObject* spObj, std::string_view key, int defaultValue, bool logNull);
@@ -133,6 +151,13 @@ class SpObject {
     char* Data() { return reinterpret_cast<char*>(this + 1); }
   };
 
+  // Logs text and gives T's default: accessor misuse, kept out of the inline paths.
+  template <typename T>
+  static T Misuse(const char* text) {
+    LogMisuse(text);
+    return T{};
+  }
+  static void LogMisuse(const char* text);
   bool OwnsBlock() const {
     return mType == ArgType::Table || mType == ArgType::Array ||
            ((mType == ArgType::String || mType == ArgType::Bytes) && m_aux == HEAP_TEXT);
@@ -232,9 +257,10 @@ class SpArray {
   void Append(SpObject value);
   // Room for count elements of the layout (an empty array takes that layout).
   void Reserve(size_t count, Layout layout);
-  // Appends to a packed array of that layout (after Reserve with it); the decoder's path.
-  void PushInteger(int64_t value);
-  void PushBoolean(bool value);
+  // Replaces the elements by `count` packed ones of that layout, uninitialised, to be written
+  // through the span: the decoder's path.
+  std::span<int64_t> ResizeIntegers(size_t count);
+  std::span<uint8_t> ResizeBooleans(size_t count);
 
   template <typename F>
   void ForEach(F&& visit) const;

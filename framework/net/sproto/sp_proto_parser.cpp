@@ -371,7 +371,10 @@ class SpProtoBuilder {
     }
     for (auto& [name, type] : m_manager->m_types) {
       auto names = std::make_shared<std::vector<std::string>>();
-      for (const SpField& field : type->m_fields) names->push_back(field.Name);
+      for (const SpField& field : type->m_fields) {
+        names->push_back(field.Name);
+        type->m_plan.push_back({field.Tag, field.Kind, field.IsArray, field.IsDecimal()});
+      }
       type->m_names = std::move(names);
     }
   }

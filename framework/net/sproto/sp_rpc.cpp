@@ -187,8 +187,11 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
   }
   u.SetPosition(u.Position() + static_cast<int>(decoded.used));
 
+  // The header is a table of the header type: its fields sit in their slots.
+  const SpDict& fields = *header.AsSpDict();
+  auto slot = [&](int index) { return index < 0 ? nullptr : fields.ValueAt(static_cast<size_t>(index)); };
   int session = 0;
-  if (const SpObject* value = header.Get("session")) {
+  if (const SpObject* value = slot(m_headerSessionSlot)) {
     if (!value->IsInt()) {
       SpLogError("SpRpcResult: header session is not a 32-bit integer");
       return std::nullopt;
@@ -196,7 +199,7 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
     session = value->AsInt();
   }
 
-  if (const SpObject* typeValue = header.Get("type")) {
+  if (const SpObject* typeValue = slot(m_headerTypeSlot)) {
     if (!typeValue->IsInt()) {
       SpLogError("not find sproto message id, " + std::to_string(typeValue->IsLong() ? typeValue->AsLong() : 0));
       return std::nullopt;

@@ -37,6 +37,15 @@ struct SpField {
   bool IsDecimal() const { return DecimalDigits > 0; }
 };
 
+// What the codec's loops read of a field, kept apart from its names so a struct's walk stays
+// in a few cache lines.
+struct SpFieldPlan {
+  int32_t tag;
+  SpFieldKind kind;
+  bool isArray;
+  bool isDecimal;
+};
+
 class SpType {
  public:
   explicit SpType(std::string name) : m_name(std::move(name)) {}
@@ -44,6 +53,8 @@ class SpType {
   const std::string& Name() const { return m_name; }
   // Fields in ascending tag order.
   const std::vector<SpField>& Fields() const { return m_fields; }
+  // One entry per field, parallel to Fields().
+  const std::vector<SpFieldPlan>& Plan() const { return m_plan; }
   // Names of the fields in tag order, shared by every decoded table of this type.
   const std::shared_ptr<const std::vector<std::string>>& FiledsNames() const { return m_names; }
   // nullptr for a negative or unknown tag.
@@ -55,6 +66,7 @@ class SpType {
 
   std::string m_name;
   std::vector<SpField> m_fields;
+  std::vector<SpFieldPlan> m_plan;
   std::shared_ptr<const std::vector<std::string>> m_names;
 };
 
