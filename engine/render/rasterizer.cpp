@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/render/pixel_lanes.h"
 
 // Positions snap to 1/256 pixel (SUB) and texel coordinates are carried in 16.16 fixed point,
 // so everything after the per-quad setup is integer arithmetic.
@@ -294,10 +295,14 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
       const bool alphaOnly = q.color.r == 255 && q.color.g == 255 && q.color.b == 255 && q.color.a < 255;
       if (alphaOnly && !hole.active && inside && stepX == 65536) {
         const uint8_t* t = texels + first * 4;
-        for (int i = 0, n = b.x1 - b.x0; i < n; ++i, t += 4, d += 4) {
-          const uint32_t texel = Load(t);
-          BlendWord(d, texel & 0xFFFFFFu, MulDiv255(texel >> 24, q.color.a));
+        const int n = b.x1 - b.x0;
+        const detail::U16x8 fade = detail::U16x8{} + static_cast<uint16_t>(q.color.a);
+        int i = 0;
+        for (; i + 2 <= n; i += 2, t += 8, d += 8) {
+          const detail::U16x8 src = detail::LoadPair(t);
+          detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::Div255(detail::AlphaOf(src) * fade)));
         }
+        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, MulDiv255(Load(t) >> 24, q.color.a));
       } else if (shade.white && !hole.active && inside && stepX == 65536) {
         // Texels run 1:1 along the row: opaque ones are copied, clear ones skipped.
         const uint8_t* t = texels + first * 4;
@@ -308,10 +313,10 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
           if (((t0 & t1 & t2 & t3) >> 24) == 255) {
             std::memcpy(d, t, 16);
           } else if (((t0 | t1 | t2 | t3) >> 24) != 0) {
-            BlendWord(d, t0 & 0xFFFFFFu, t0 >> 24);
-            BlendWord(d + 4, t1 & 0xFFFFFFu, t1 >> 24);
-            BlendWord(d + 8, t2 & 0xFFFFFFu, t2 >> 24);
-            BlendWord(d + 12, t3 & 0xFFFFFFu, t3 >> 24);
+            for (int k = 0; k < 16; k += 8) {
+              const detail::U16x8 src = detail::LoadPair(t + k);
+              detail::StorePair(d + k, detail::Over(detail::LoadPair(d + k), src, detail::AlphaOf(src)));
+            }
           }
         }
         for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, Load(t) >> 24);
@@ -328,9 +333,9 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
       const Sampler::RowPair rows = sampler.Rows(ty);
       const Sampler::ColumnTap* tap = taps.data();
       if (shade.white && !hole.active) {
-        // In chunks: gather the texels, mix them in a loop the compiler vectorises, then blend.
+        // In chunks: gather the texels, then mix and blend two pixels at a time.
         constexpr int CHUNK = 128;
-        uint32_t p00[CHUNK], p10[CHUNK], p01[CHUNK], p11[CHUNK], fx[CHUNK], mixed[CHUNK];
+        uint32_t p00[CHUNK], p10[CHUNK], p01[CHUNK], p11[CHUNK], fx[CHUNK];
         for (int begin = 0, n = b.x1 - b.x0; begin < n; begin += CHUNK) {
           const int count = std::min(CHUNK, n - begin);
           for (int i = 0; i < count; ++i, ++tap) {
@@ -338,9 +343,21 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
             p01[i] = Load(rows.bottom + tap->xa), p11[i] = Load(rows.bottom + tap->xb);
             fx[i] = tap->fx;
           }
-          for (int i = 0; i < count; ++i)
-            mixed[i] = Sampler::Mix(Sampler::Mix(p00[i], p10[i], fx[i]), Sampler::Mix(p01[i], p11[i], fx[i]), rows.fy);
-          for (int i = 0; i < count; ++i, d += 4) BlendWord(d, mixed[i] & 0xFFFFFFu, mixed[i] >> 24);
+          int i = 0;
+          const detail::U16x8 fy = detail::U16x8{} + static_cast<uint16_t>(rows.fy);
+          for (; i + 2 <= count; i += 2, d += 8) {  // two pixels a step in 16-bit lanes
+            const uint16_t f0 = static_cast<uint16_t>(fx[i]), f1 = static_cast<uint16_t>(fx[i + 1]);
+            const detail::U16x8 f = {f0, f0, f0, f0, f1, f1, f1, f1};
+            const detail::U16x8 top = detail::Mix(detail::MakePair(p00[i], p00[i + 1]), detail::MakePair(p10[i], p10[i + 1]), f);
+            const detail::U16x8 bottom =
+                detail::Mix(detail::MakePair(p01[i], p01[i + 1]), detail::MakePair(p11[i], p11[i + 1]), f);
+            const detail::U16x8 src = detail::Mix(top, bottom, fy);
+            detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::AlphaOf(src)));
+          }
+          for (; i < count; ++i, d += 4) {
+            const uint32_t m = Sampler::Mix(Sampler::Mix(p00[i], p10[i], fx[i]), Sampler::Mix(p01[i], p11[i], fx[i]), rows.fy);
+            BlendWord(d, m & 0xFFFFFFu, m >> 24);
+          }
         }
       } else {
         for (int column = b.x0; column < b.x1; ++column, ++tap, d += 4) shade(d, sampler.SampleTap(rows, *tap), column, row);
