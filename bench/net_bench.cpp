@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -58,8 +59,12 @@ void ClientNetSayHello(benchmark::State& state) {
     const int want = answers + 1;
     const auto start = Clock::now();
     client->Send("sayhello", &arg);
-    // Each frame's time passes the dispatch interval, so every frame takes what arrived.
-    while (answers < want) engine::Engine::Step(0.07);
+    // Each frame's time passes the dispatch interval, so every frame takes what arrived; the
+    // yield lets the network thread run on a busy machine, as a frame's wait would.
+    while (answers < want) {
+      engine::Engine::Step(0.07);
+      std::this_thread::yield();
+    }
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   ReportLatencies(state, micros);

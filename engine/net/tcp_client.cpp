@@ -78,10 +78,14 @@ void TcpClient::StartConnect(const std::string& host, uint16_t port) {
           return;
         }
         impl->socket.async_connect(results.begin()->endpoint(), [impl](const std::error_code& connectError) {
-          if (connectError)
+          if (connectError) {
             impl->Settle(ConnectStatus::Failed, connectError.message());
-          else
-            impl->Settle(ConnectStatus::Connected, {});
+            return;
+          }
+          // Game traffic is small requests waiting for their answers: send each at once.
+          std::error_code ignored;
+          impl->socket.set_option(tcp::no_delay(true), ignored);
+          impl->Settle(ConnectStatus::Connected, {});
         });
       });
   });

@@ -149,6 +149,7 @@ TEST_F(ClientNetTest, SendDataWritesTheWholeArrayWhateverLengthSays) {
   NetworkManager::SendData("raw", 0, 0, buffer);
   std::vector<uint8_t> wire = peer.Received(12);
   EXPECT_EQ(wire, (std::vector<uint8_t>{0x00, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(NetworkManager::GetProtoBySession(0).has_value()) << "session 0 expects no answer";
 }
 
 TEST_F(ClientNetTest, RawRequestsGetTheirResponsesAndRecordTheirSession) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/timing/timer_thread.h"
+#include "framework/net/net_clock.h"
 
 class RemoteConnection;
 
@@ -22,7 +22,7 @@ class Heartbeat {
   static constexpr int NETWORK_TIMOUT = 40;
   static constexpr int64_t TICK_MS = 5000;
 
-  Heartbeat(RemoteConnection& connection, TimerThread::TimerFactory timers);
+  Heartbeat(RemoteConnection& connection, NetTimerFactory timers);
   ~Heartbeat();
   Heartbeat(const Heartbeat&) = delete;
   Heartbeat& operator=(const Heartbeat&) = delete;
@@ -46,13 +46,13 @@ class Heartbeat {
     std::mutex running;
     Heartbeat* owner = nullptr;
   };
-  static void Retire(std::unique_ptr<TimerThread::ArmedTimer> timer);
+  static void Retire(std::unique_ptr<NetTimer> timer);
 
   std::atomic<int> m_countNextSendTime{0};
   std::atomic<int> m_countNextRecvTime{0};
   RemoteConnection& m_connection;
-  TimerThread::TimerFactory m_timers;
+  NetTimerFactory m_timers;
   std::mutex m_locker;  // guards m_timer
-  std::unique_ptr<TimerThread::ArmedTimer> m_timer;
+  std::unique_ptr<NetTimer> m_timer;
   std::shared_ptr<TickGuard> m_guard;
 };

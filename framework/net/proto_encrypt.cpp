@@ -65,7 +65,7 @@ void ProtoEncrypt::SetupDes(std::span<const uint8_t> key) {
 
 std::array<uint8_t, 8> ProtoEncrypt::GenDesKey() {
   std::vector<uint8_t> random = Must(engine::crypto::RandomBytes(8));
-  std::array<uint8_t, 8> key;
+  std::array<uint8_t, 8> key{};
   std::copy(random.begin(), random.end(), key.begin());
   return key;
 }

@@ -447,11 +447,6 @@ void RemoteConnection::Close() {
   m_curNetState = NetState::Disconnect;
   m_heartbeat->Stop();
   if (!m_socket) return;
-  try {
-    m_socket->Close();
-  } catch (const std::exception& e) {
-    GameLogger::LogWarning(std::string("NetSocket.close, exp: ") + e.what());
-  }
   GameLogger::LogYellow("close socket");
   m_bConnect = false;
   m_connectCounter = 0;

@@ -240,6 +240,27 @@ TEST_F(RemoteConnectionTest, RequestsWaitForAPendingConnectOrAReconnection) {
   EXPECT_EQ(requests[2].Session, 3);
 }
 
+TEST_F(RemoteConnectionTest, AnswersQueuedBeforeAReconnectionAreStillDelivered) {
+  LoopbackPeer first;
+  ServerCodec server(c2s::sproto, s2c::sproto);
+  auto connection = Make();
+  ConnectTo(*connection, first.Port());
+  SpObject arg = Hello("before the drop");
+  connection->Send("sayhello", &arg);
+  auto requests = server.Requests(first.Received(1));
+  ASSERT_EQ(requests.size(), 1u);
+  SpObject answer;
+  answer.Insert("msg", SpObject("late"));
+  first.Write(server.Response(requests[0].Session, &answer));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // queued, not yet dispatched
+
+  LoopbackPeer second;
+  (void)connection->Connect("127.0.0.1", second.Port(), true);
+  ASSERT_TRUE(StepUntil(*connection, [&] { return received.size() == 1; }));
+  EXPECT_EQ(received[0], "sayhello response 1 late");
+  EXPECT_EQ(connection->getCachPacksLen(), 0) << "nothing left for the resend";
+}
+
 TEST_F(RemoteConnectionTest, ResendRenumbersFromTheLastIssuedSessionOrKeepsNumbers) {
   auto connection = Make();
   for (int i = 0; i < 6; ++i) (void)connection->GetNextSession();
