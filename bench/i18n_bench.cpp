@@ -1,6 +1,8 @@
 // 10,000 I18N::GetStr lookups over a 2,000-key table, beside the same lookups in a plain
 // std::unordered_map<std::string, std::string> returning the same copies: the difference is the
-// service's own cost (load check, current language, column choice).
+// service's own cost (load check, current language, column choice). And a language change
+// refreshing 1,000 live I18NText labels through the event bus, beside a plain loop that sets
+// the same texts from the plain map on the same labels.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,10 @@
 #include "engine/platform/data_paths.h"
 #include "engine/platform/zip_writer.h"
 #include "engine/settings/settings_store.h"
+#include "engine/core/scene_object.h"
+#include "engine/testing/ui_harness.h"
 #include "framework/i18n/i18n.h"
+#include "framework/i18n/i18n_text.h"
 #include "framework/i18n/language_mgr.h"
 #include "framework/resources/bundle_mgr.h"
 
@@ -82,6 +87,45 @@ void BM_PlainMapLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * LOOKUPS);
 }
 BENCHMARK(BM_PlainMapLookup);
+
+constexpr int LABELS = 1000;
+
+struct Labels {
+  Labels() {
+    for (int i = 0; i < LABELS; ++i) {
+      auto* label = ui.AddRect("label" + std::to_string(i), {0, 0, 200, 30}).GetSceneObject()->AddComponent<I18NText>();
+      label->i18NId = Key(i);
+      labels.push_back(label);
+    }
+  }
+  engine::testing::UiHarness ui;
+  std::vector<I18NText*> labels;
+};
+
+void BM_LanguageChangeRefreshesLabels(benchmark::State& state) {
+  Shared();
+  Labels labels;
+  int language = 0;
+  for (auto _ : state) {
+    language = language == 2 ? 0 : 2;
+    LanguageMgr::instance().ChangeLanguageType(language);
+  }
+  state.SetItemsProcessed(state.iterations() * LABELS);
+}
+BENCHMARK(BM_LanguageChangeRefreshesLabels);
+
+void BM_PlainLoopSetsTexts(benchmark::State& state) {
+  Fixture& f = Shared();
+  Labels labels;
+  for (auto _ : state) {
+    for (I18NText* label : labels.labels) {
+      auto found = f.plain.find(label->i18NId);
+      label->SetText(found == f.plain.end() ? std::string() : found->second);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * LABELS);
+}
+BENCHMARK(BM_PlainLoopSetsTexts);
 
 }  // namespace
 

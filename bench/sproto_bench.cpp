@@ -367,9 +367,8 @@ void Label(benchmark::State& state, size_t bytes) {
 
 // Both paths must give the very bytes; a benchmark of a wrong encoding would mean nothing.
 template <typename T, typename F>
-const std::vector<uint8_t>& Agreed(const char* type, const SpObject& object, const T& plain, F encode) {
-  static std::vector<uint8_t> bytes;
-  bytes = EncodeObject(type, object);
+std::vector<uint8_t> Agreed(const char* type, const SpObject& object, const T& plain, F encode) {
+  std::vector<uint8_t> bytes = EncodeObject(type, object);
   if (EncodeStruct(plain, encode) != bytes) std::abort();
   return bytes;
 }

@@ -10,7 +10,7 @@ static class NativeObjects
 {
     // The kinds, as ScriptObjects::KindOf numbers them.
     internal const int SCENE_OBJECT = 1, TRANSFORM = 2, FOOD_ITEM = 3, PREFAB_BINDER = 4, ENUMERATOR_TOOL = 5,
-        COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10;
+        COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -34,6 +34,8 @@ static class NativeObjects
             case COMPONENT: return new Component(id);
             case TEXT_ASSET: return new TextAsset(id);
             case ASSET: return new Asset(id);
+            case AUDIO_CHANNEL_ITEM: return new AudioChannelItem(id);
+            case AUDIO_CLIP: return new AudioClip(id);
             case TWEEN_CLIP: return new TweenClip(id);
             default: return new Object(id);
         }

@@ -55,6 +55,14 @@ TEST_F(ScriptHostTest, EveryAudioOperationIsReachableFromTheScript) {
   EXPECT_TRUE(channels.m_musicList[0]->IsPlaying());
   ASSERT_TRUE(CallScript("HotFix_Project.AudioProbe", "StopAll").Ok());
   EXPECT_FALSE(channels.m_musicList[0]->IsPlaying());
+
+  auto parts = CallScript("HotFix_Project.AudioProbe", "Parts");
+  ASSERT_TRUE(parts.Ok()) << parts.Error()->Text();
+  EXPECT_EQ(std::get<std::string>(parts.GetValue()),
+            "loaded True 1x44100 8+4 AudioChannelRoot True bg.wav Music 0.5 True True none False");
+  EXPECT_TRUE(channels.m_musicList[3]->IsFading());  // the fade-out, restarted from 1.0
+  EXPECT_EQ(channels.m_musicList[3]->m_source->volume(), 1.0f * 0.5f);
+  EXPECT_EQ(channels.m_musicList[3]->audioType(), AudioChannelItem::AudioType::Music);
   fs::remove_all(root);
 }
 

@@ -432,6 +432,27 @@ TEST_F(WebRequestTest, HeadGivesTheLengthWithoutTheBody) {
   EXPECT_EQ(request->Text(), "");
 }
 
+TEST_F(WebRequestTest, AbortCompletesTheRequestAndADroppedRequestIsForgotten) {
+  UpdateServerProcess server(site, {"--rate", "20000"});
+  auto aborted = WebRequest::Get(server.HttpUrl("/packs/a.zip"));
+  int completions = 0;
+  aborted->OnComplete([&](WebRequest&) { ++completions; });
+  aborted->Send();
+  auto dropped = WebRequest::Get(server.HttpUrl("/packs/a.zip"));
+  dropped->OnComplete([&](WebRequest&) { ++completions; });
+  dropped->Send();
+  std::this_thread::sleep_for(100ms);
+  aborted->Abort();
+  dropped.reset();  // its transfer is cancelled; nothing may call into it later
+  StepUntilDone(*aborted);
+  ASSERT_TRUE(aborted->IsDone());
+  EXPECT_EQ(aborted->Result(), WebResult::DataProcessingError);
+  EXPECT_NE(aborted->Error().find("aborted"), std::string::npos) << aborted->Error();
+  EXPECT_LT(aborted->DownloadedBytes(), static_cast<int64_t>(file.size()));
+  for (int i = 0; i < 20; ++i) Engine::Step(0.016);
+  EXPECT_EQ(completions, 1);
+}
+
 TEST_F(WebRequestTest, FileUrlsReadThePackagedFolder) {
   const std::string url = "file://" + (site / "packs/a.zip").string();
   auto request = WebRequest::Get(url);

@@ -118,14 +118,18 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
     audioOut = *created;
     engine::AudioMixer::Instance().AddOutput(audioOut);
   }
+  // A window plays the mix too, but a machine without sound still shows the window.
   std::shared_ptr<engine::AudioOutput> soundDevice;
-  if (options.soundDevice) {
+  if (options.soundDevice || options.window) {
     auto started = StartSoundDevice();
-    if (!started) {
+    if (started) {
+      soundDevice = *started;
+    } else if (options.soundDevice) {
       report << "client: " << started.Error() << "\n";
       return 1;
+    } else {
+      report << "client: no sound: " << started.Error() << "\n";
     }
-    soundDevice = *started;
   }
 
   // The launch order of the framework's first half.

@@ -82,6 +82,7 @@ TEST(AssetDecodeTest, BadBytesGiveAReasonNamingThePath) {
   } cases[] = {
       {"x/bg.png", Bytes("not an image"), "not a PNG"},
       {"x/cut.png", png, "cut.png"},
+      {"x/header.png", Bytes("P55454  545   545 "), "not a PNG or JPEG"},  // a PNM stb would read past
       {"x/click.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no fmt chunk"},
       {"x/bgm.ogg", Bytes("OggS garbage"), "Ogg Vorbis"},
       {"x/font.ttf", Bytes("abcd"), "not a TrueType"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/assets/asset.h"
@@ -87,6 +88,13 @@ Status Texture2D::ReadPixels(const uint8_t* sourceRgba, int sourceWidth, int sou
 Outcome<std::shared_ptr<Texture2D>> Texture2D::DecodeImage(std::string path, const std::vector<uint8_t>& bytes) {
   // Refuse images whose pixels alone would take more than 256 MiB before stb allocates them.
   constexpr long long MAX_PIXELS = 64ll * 1024 * 1024;
+  // Only PNG and JPEG reach the decoder: stb's other readers (PNM among them) read past short
+  // input, and bundle bytes come from outside.
+  static constexpr uint8_t PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr uint8_t JPEG[3] = {0xFF, 0xD8, 0xFF};
+  const bool png = bytes.size() >= sizeof PNG && std::equal(std::begin(PNG), std::end(PNG), bytes.begin());
+  const bool jpeg = bytes.size() >= sizeof JPEG && std::equal(std::begin(JPEG), std::end(JPEG), bytes.begin());
+  if (!png && !jpeg) return Fail(path + ": not a PNG or JPEG image");
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(path + ": image file too large");
   int width = 0, height = 0, channels = 0;
   const int size = static_cast<int>(bytes.size());

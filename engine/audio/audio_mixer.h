@@ -26,7 +26,7 @@ class AudioMixer {
  public:
   static constexpr int SAMPLE_RATE = 44100;
   static constexpr int CHANNELS = 2;
-  // A longer frame (a stall) renders only its last second.
+  // A longer frame (a stall) renders one second and skips the rest of its time.
   static constexpr int64_t MAX_BLOCK_FRAMES = SAMPLE_RATE;
 
   // Created on first use, never destroyed.

@@ -51,6 +51,10 @@ void Image::Fill(Color32 color) {
 }
 
 Outcome<Image> Image::DecodePng(const std::vector<uint8_t>& bytes) {
+  // Only PNG reaches the decoder: stb's other readers (PNM among them) read past short input.
+  static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < sizeof SIGNATURE || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), bytes.begin()))
+    return Fail("not a PNG image (no PNG signature)");
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail("PNG too large");
   const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;

@@ -39,7 +39,8 @@ TEST(ImageTest, BadPngBytesGiveAReason) {
   truncated.resize(truncated.size() / 2);
   std::vector<uint8_t> huge = Sample().EncodePng();
   huge[16] = 0x7F;  // width 0x7F000003 in the header
-  const std::vector<uint8_t> cases[] = {{}, {'n', 'o', 'p', 'e'}, truncated, huge};
+  const std::string pnm = "P55454  545   545 ";  // a PNM header with no pixels, which stb reads past
+  const std::vector<uint8_t> cases[] = {{}, {'n', 'o', 'p', 'e'}, truncated, huge, {pnm.begin(), pnm.end()}};
   for (const auto& bytes : cases) {
     auto decoded = Image::DecodePng(bytes);
     EXPECT_FALSE(decoded);

@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/screen.h"
 #include "engine/log/log.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/layout.h"
 
 namespace engine::ui {
@@ -36,20 +37,20 @@ bool Canvas::IsRootCanvas() const {
   return parent == nullptr || FindCanvas(parent->GetSceneObject()) == nullptr;
 }
 
-Canvas* Canvas::RootCanvas() {
-  Canvas* root = this;
+Canvas* Canvas::RootCanvas() const {
+  Canvas* root = const_cast<Canvas*>(this);
   for (Transform* t = GetTransform()->Parent(); t; t = t->Parent())
     if (Canvas* c = t->GetSceneObject()->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
   return root;
 }
 
-int Canvas::EffectiveSortingOrder() {
+int Canvas::EffectiveSortingOrder() const {
   if (IsRootCanvas() || overrideSorting) return sortingOrder;
   return RootCanvas()->sortingOrder;
 }
 
 render::Camera* Canvas::EventCamera() const {
-  Canvas* root = const_cast<Canvas*>(this)->RootCanvas();
+  const Canvas* root = RootCanvas();
   return root->renderMode == RenderMode::ScreenSpaceCamera ? root->worldCamera.Get() : nullptr;
 }
 
@@ -61,6 +62,8 @@ void Canvas::UpdateRootRect() {
                                 : Vector2{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   // Overlay: world units are screen pixels, the rect centred on the screen. Camera: the rect
   // fills the camera's view `planeDistance` in front of it.
+  if (const CanvasScaler* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled())
+    m_scaleFactor = scaler->ScaleFor(screen);
   rect->SetPivot({0.5f, 0.5f});
   rect->SetSizeDelta(screen / m_scaleFactor);
   Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
@@ -126,6 +129,7 @@ const TypeInfo& Reflect(TypeTag<Canvas>) {
   static const TypeInfo& type = TypeBuilder<Canvas>("engine.ui.Canvas")
                                     .Base<Behaviour>()
                                     .Field("renderMode", &Canvas::renderMode)
+                                    .Field("worldCamera", &Canvas::worldCamera)
                                     .Field("planeDistance", &Canvas::planeDistance)
                                     .Field("sortingOrder", &Canvas::sortingOrder)
                                     .Field("overrideSorting", &Canvas::overrideSorting)

@@ -35,10 +35,10 @@ class Canvas : public Behaviour, public render::DrawSource {
 
   RectTransform* GetRectTransform() const;
   bool IsRootCanvas() const;
-  Canvas* RootCanvas();
+  Canvas* RootCanvas() const;
   // The order this canvas sorts by: its own for a root or an overriding nested canvas, else
   // its root's.
-  int EffectiveSortingOrder();
+  int EffectiveSortingOrder() const;
   // The camera events and drawing go through; null for overlay (world = screen pixels).
   render::Camera* EventCamera() const;
 

@@ -25,14 +25,7 @@ struct Walk {
       if (group->IsActiveAndEnabled()) alpha = (group->ignoreParentGroups ? 1 : alpha) * Mathf::Clamp01(group->alpha);
     if (RectMask2D* mask = object->GetComponent<RectMask2D>(); mask && mask->IsActiveAndEnabled()) {
       if (const auto* rect = dynamic_cast<const RectTransform*>(&node)) {
-        const auto corners = context.Corners(*rect);
-        render::ClipRect own{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-        for (const Vector2& c : corners) {
-          own.xMin = std::min(own.xMin, c.x);
-          own.yMin = std::min(own.yMin, c.y);
-          own.xMax = std::max(own.xMax, c.x);
-          own.yMax = std::max(own.yMax, c.y);
-        }
+        render::ClipRect own = GraphicDrawContext::Bounds(context.Corners(*rect));
         if (clipped) {
           own = {std::max(own.xMin, clip.xMin), std::max(own.yMin, clip.yMin), std::min(own.xMax, clip.xMax),
                  std::min(own.yMax, clip.yMax)};

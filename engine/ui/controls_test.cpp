@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/scene.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/slider.h"
@@ -120,6 +121,12 @@ TEST(ControlsTest, SliderClampsNotifiesOnChangeAndMovesItsFill) {
   ui.Up(0, {290, 110});
   EXPECT_FLOAT_EQ(slider.Value(), 10) << "drags without a threshold";
   EXPECT_FLOAT_EQ(ui.CanvasRect(fill).width, 200);
+
+  // The fill is held by a Ref: once it is gone the slider goes on without it.
+  DestroyImmediate(fill.GetSceneObject());
+  slider.SetValue(4);
+  EXPECT_EQ(slider.fillRect, nullptr);
+  EXPECT_FLOAT_EQ(slider.Value(), 4);
 }
 
 }  // namespace

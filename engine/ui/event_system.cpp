@@ -68,7 +68,6 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
   // Copied: a raycaster may be enabled or disabled by what it reads. Later canvases paint
   // over earlier ones of the same order, so they are asked first.
   const std::vector<BaseRaycaster*> raycasters = BaseRaycaster::AllRaycasters();
-  std::vector<std::pair<int, size_t>> spans;  // sort priority, first result
   for (auto it = raycasters.rbegin(); it != raycasters.rend(); ++it) {
     BaseRaycaster* raycaster = *it;
     if (!raycaster->IsAlive() || !raycaster->IsActiveAndEnabled()) continue;

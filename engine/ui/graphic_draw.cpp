@@ -1,5 +1,7 @@
 #include "engine/ui/graphic_draw.h"
 
+#include <algorithm>
+
 #include "engine/render/rasterizer.h"
 #include "engine/ui/screen_ray.h"
 
@@ -10,6 +12,17 @@ Vector2 GraphicDrawContext::ToTarget(Vector3 world) const { return ScreenPointOf
 std::array<Vector2, 4> GraphicDrawContext::Corners(const RectTransform& rect) const {
   const std::array<Vector3, 4> world = rect.GetWorldCorners();
   return {ToTarget(world[0]), ToTarget(world[1]), ToTarget(world[2]), ToTarget(world[3])};
+}
+
+render::ClipRect GraphicDrawContext::Bounds(const std::array<Vector2, 4>& corners) {
+  render::ClipRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Vector2& c : corners) {
+    box.xMin = std::min(box.xMin, c.x);
+    box.yMin = std::min(box.yMin, c.y);
+    box.xMax = std::max(box.xMax, c.x);
+    box.yMax = std::max(box.yMax, c.y);
+  }
+  return box;
 }
 
 render::Color32 GraphicDrawContext::Tint(Color color) const {

@@ -20,6 +20,8 @@ struct GraphicDrawContext {
   Vector2 ToTarget(Vector3 world) const;
   // The rect's world corners in target pixels (0 bottom-left ... 3 bottom-right).
   std::array<Vector2, 4> Corners(const RectTransform& rect) const;
+  // The axis-aligned box around four target points.
+  static render::ClipRect Bounds(const std::array<Vector2, 4>& corners);
   // Colour with the groups' alpha folded in.
   render::Color32 Tint(Color color) const;
   // Stamps the material, clip and space on the quads appended since `first`.

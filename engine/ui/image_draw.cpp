@@ -47,14 +47,7 @@ void Image::AppendQuads(const GraphicDrawContext& context) {
   const Texture2D* texture = sprite ? sprite->texture.get() : nullptr;
   std::array<Vector2, 4> corners = context.Corners(*rect);
   if (type == ImageType::Sliced && texture && sprite->HasBorder()) {
-    render::ClipRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const Vector2& c : corners) {
-      box.xMin = std::min(box.xMin, c.x);
-      box.yMin = std::min(box.yMin, c.y);
-      box.xMax = std::max(box.xMax, c.x);
-      box.yMax = std::max(box.yMax, c.y);
-    }
-    render::AppendSlicedSprite(*context.list, box, sprite->info, *texture, context.Tint(color), context.pixelsPerUnit,
+    render::AppendSlicedSprite(*context.list, GraphicDrawContext::Bounds(corners), sprite->info, *texture, context.Tint(color), context.pixelsPerUnit,
                                context.clip, objectId);
   } else {
     if (preserveAspect && sprite) corners = FitAspect(corners, sprite->Size());

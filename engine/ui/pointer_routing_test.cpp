@@ -1,7 +1,11 @@
 // Pointer routing through real injected touches and mouse events, one frame per step.
 
+#include <memory>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
+#include "engine/log/log.h"
 #include "engine/testing/pointer_recorder.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/canvas_group.h"
@@ -209,6 +213,52 @@ TEST(PointerRoutingTest, RaycastsPassBlockingRulesAndFilters) {
   EXPECT_EQ(hits[0].sceneObject->Name(), "Cover");
   EXPECT_EQ(hits[1].sceneObject->Name(), "Back");
   EXPECT_EQ(hits[1].index, 1);
+}
+
+struct Thrower : Behaviour, IPointerDownHandler {
+  void OnPointerDown(PointerEventData&) override { throw std::runtime_error("handler failure"); }
+};
+
+TEST(PointerRoutingTest, AThrowingHandlerIsLoggedAndDeliveryGoesOn) {
+  UiHarness ui;
+  ButtonProbe ok = AddProbe(ui, "Ok", {100, 100, 200, 80});
+  ok.button->GetSceneObject()->AddComponent<Thrower>();
+  std::vector<std::string> exceptions;
+  const auto id = Log::SubscribeMainThread([&](const std::string& text, const std::string& context, LogType type) {
+    if (type == LogType::Exception) exceptions.push_back(text + " @ " + context);
+  });
+  ui.Tap({150, 130});
+  Log::Unsubscribe(id);
+  EXPECT_EQ(ok.log->Kinds(), "down up click") << "the other handlers on the object still hear everything";
+  ASSERT_EQ(exceptions.size(), 1u);
+  EXPECT_NE(exceptions[0].find("handler failure"), std::string::npos) << exceptions[0];
+  EXPECT_NE(exceptions[0].find("Canvas/Ok"), std::string::npos) << exceptions[0];
+}
+
+TEST(PointerRoutingTest, EventsCanBeExecutedOnAGivenObjectFromAFullRaycast) {
+  UiHarness ui;
+  ButtonProbe target = AddProbe(ui, "Target", {100, 100, 200, 200});
+  Image& mask = ui.AddImage("Mask", {0, 0, 1280, 720}, nullptr, Color{0, 0, 0, 0.5f});
+  // A pass-through that forwards clicks to the target under the pointer, as guide masks do.
+  struct Forwarder : Behaviour, IPointerClickHandler {
+    Ref<SceneObject> target;
+    void OnPointerClick(PointerEventData& data) override {
+      std::vector<RaycastResult> hits;
+      EventSystem::current()->RaycastAll(data, hits);
+      for (const RaycastResult& hit : hits)
+        if (hit.sceneObject == target) ExecuteEvents::Execute(target.Get(), data, PointerEventKind::PointerClick);
+    }
+  };
+  auto* forwarder = mask.GetSceneObject()->AddComponent<Forwarder>();
+  forwarder->target = target.button->GetSceneObject();
+  int clicks = 0;
+  target.button->onClick.AddListener([&] { ++clicks; });
+  ui.Tap({150, 150});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(target.log->Kinds(), "click") << "only the forwarded kind";
+  ui.Tap({600, 600});
+  EXPECT_EQ(clicks, 1) << "nothing forwarded when the target is not under the pointer";
+  EXPECT_FALSE(ExecuteEvents::Execute(nullptr, *std::make_unique<PointerEventData>(), PointerEventKind::PointerClick));
 }
 
 TEST(PointerRoutingTest, HigherSortOrderCanvasesAreHitFirst) {

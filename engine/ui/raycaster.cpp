@@ -41,7 +41,7 @@ render::Camera* GraphicRaycaster::EventCamera() const {
 }
 
 int GraphicRaycaster::SortOrderPriority() const {
-  Canvas* canvas = GetComponent<Canvas>();
+  const Canvas* canvas = GetComponent<Canvas>();
   return canvas ? canvas->EffectiveSortingOrder() : 0;
 }
 

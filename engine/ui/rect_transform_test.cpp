@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/ui_harness.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_utility.h"
 
 namespace engine::ui {
@@ -113,6 +114,28 @@ TEST(RectTransformTest, CanvasCoversTheScreenAtItsScaleFactor) {
   EXPECT_FLOAT_EQ(corners[0].x, 20) << "world units are screen pixels";
   EXPECT_FLOAT_EQ(corners[2].y, 120);
   ExpectRect(ui.CanvasRect(box), {10, 20, 30, 40}, "canvas units");
+}
+
+TEST(RectTransformTest, CanvasScalerFitsAReferenceResolution) {
+  struct Case {
+    int width, height;
+    float match, scale;
+  };
+  const Case cases[] = {
+      {1600, 1200, 0, 2}, {1600, 600, 0, 2}, {1600, 600, 1, 1}, {1600, 300, 0.5f, 1}, {400, 300, 0.25f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    UiHarness::Options options;
+    options.screenWidth = c.width;
+    options.screenHeight = c.height;
+    UiHarness ui(options);
+    auto* scaler = ui.Root().GetSceneObject()->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->matchWidthOrHeight = c.match;
+    ui.Step();
+    EXPECT_NEAR(ui.GetCanvas().ScaleFactor(), c.scale, 1e-5) << c.width << "x" << c.height << " match " << c.match;
+    EXPECT_NEAR(ui.Root().GetRect().width, static_cast<float>(c.width) / c.scale, 1e-2);
+  }
 }
 
 TEST(RectTransformTest, ScreenPointsConvertToLocalPointsWithoutACamera) {

@@ -34,7 +34,7 @@ render::TextSettings Text::Settings() const {
   settings.minSize = resizeTextMinSize;
   settings.maxSize = resizeTextMaxSize;
   const Canvas* canvas = GetCanvas();
-  settings.pixelsPerUnit = canvas ? const_cast<Canvas*>(canvas)->RootCanvas()->ScaleFactor() : 1;
+  settings.pixelsPerUnit = canvas ? canvas->RootCanvas()->ScaleFactor() : 1;
   return settings;
 }
 

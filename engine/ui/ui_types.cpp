@@ -2,6 +2,7 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
@@ -18,7 +19,7 @@
 namespace engine::ui {
 
 void RegisterUiTypes() {
-  RegisterTypes<RectTransform, Canvas, CanvasGroup, Graphic, Image, RawImage, Text, RectMask2D, BaseRaycaster,
+  RegisterTypes<RectTransform, Canvas, CanvasScaler, CanvasGroup, Graphic, Image, RawImage, Text, RectMask2D, BaseRaycaster,
                 GraphicRaycaster, EventSystem, Selectable, Button, Toggle, Slider, Dropdown, InputField, ScrollRect,
                 GridLayoutGroup, ContentSizeFitter>();
 }

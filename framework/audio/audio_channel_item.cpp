@@ -1,11 +1,18 @@
 #include "framework/audio/audio_channel_item.h"
 
-#include "engine/core/reflection_builder.h"
 #include "engine/core/scene_object.h"
 
 void AudioChannelItem::Awake() {
   m_source = GetSceneObject()->AddComponent<engine::AudioSource>();
   SetBaseVolume(1.0f);
+}
+
+void AudioChannelItem::OnDisable() {
+  const FadeKind cut = m_fadeKind;
+  m_fadeItr = {};
+  m_fadeKind = FadeKind::None;
+  if (cut == FadeKind::In) SetBaseVolume(1.0f);
+  if (cut == FadeKind::Out) EndFadeOut();
 }
 
 void AudioChannelItem::SetBaseVolume(float volume) {
@@ -42,25 +49,21 @@ void AudioChannelItem::Play(std::shared_ptr<engine::AudioClip> clip, bool loop, 
 }
 
 void AudioChannelItem::Stop(bool fadeOut) {
-  if (!fadeOut) {
-    if (m_source) m_source->Stop();
-    return;
-  }
-  CancelFade();
-  if (!IsActiveAndEnabled()) return EndFadeOut(FadeEnd::Stop);
-  m_fadeKind = FadeKind::Out;
-  m_fadeItr = StartRoutine(FadeOut(FadeEnd::Stop));
+  if (fadeOut) return StartFadeOut(FadeEnd::Stop);
+  if (m_source) m_source->Stop();
 }
 
 void AudioChannelItem::Pause(bool fadeOut) {
-  if (!fadeOut) {
-    if (m_source) m_source->Pause();
-    return;
-  }
+  if (fadeOut) return StartFadeOut(FadeEnd::Pause);
+  if (m_source) m_source->Pause();
+}
+
+void AudioChannelItem::StartFadeOut(FadeEnd end) {
   CancelFade();
-  if (!IsActiveAndEnabled()) return EndFadeOut(FadeEnd::Pause);
+  m_fadeEnd = end;
+  if (!IsActiveAndEnabled()) return EndFadeOut();
   m_fadeKind = FadeKind::Out;
-  m_fadeItr = StartRoutine(FadeOut(FadeEnd::Pause));
+  m_fadeItr = StartRoutine(FadeOut());
 }
 
 void AudioChannelItem::CancelFade() {
@@ -69,9 +72,9 @@ void AudioChannelItem::CancelFade() {
   m_fadeKind = FadeKind::None;
 }
 
-void AudioChannelItem::EndFadeOut(FadeEnd end) {
+void AudioChannelItem::EndFadeOut() {
   if (m_source) {
-    if (end == FadeEnd::Stop) m_source->Stop();
+    if (m_fadeEnd == FadeEnd::Stop) m_source->Stop();
     else m_source->Pause();
   }
   // The next Play starts audible even without a fade-in.
@@ -89,19 +92,12 @@ engine::Routine AudioChannelItem::FadeIn() {
   m_fadeKind = FadeKind::None;
 }
 
-engine::Routine AudioChannelItem::FadeOut(FadeEnd end) {
+engine::Routine AudioChannelItem::FadeOut() {
   for (int i = FADE_STEPS; i >= 0; --i) {
     SetBaseVolume(static_cast<float>(i) * FADE_STEP);
     co_await engine::WaitForSecondsRealtime{FADE_WAIT_SECONDS};
   }
   m_fadeItr = {};
   m_fadeKind = FadeKind::None;
-  EndFadeOut(end);
-}
-
-const engine::TypeInfo& Reflect(engine::TypeTag<AudioChannelItem>) {
-  static const engine::TypeInfo& type = engine::TypeBuilder<AudioChannelItem>("AudioChannelItem")
-                                            .Property("baseVolume", &AudioChannelItem::baseVolume, &AudioChannelItem::SetBaseVolume)
-                                            .Register();
-  return type;
+  EndFadeOut();
 }

@@ -8,7 +8,6 @@
 #include "engine/assets/asset.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
-#include "engine/core/reflection.h"
 
 class AudioChannelItem : public engine::Behaviour {
  public:
@@ -41,20 +40,23 @@ class AudioChannelItem : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  // Disabling stops the fade routine: the fade takes its end state then.
+  void OnDisable() override;
 
  private:
   enum class FadeKind { None, In, Out };
   enum class FadeEnd { Stop, Pause };
 
   void CancelFade();
-  void EndFadeOut(FadeEnd end);
+  void StartFadeOut(FadeEnd end);
+  // Stops or pauses the source as m_fadeEnd says, and brings the base volume back to 1.
+  void EndFadeOut();
   engine::Routine FadeIn();
-  engine::Routine FadeOut(FadeEnd end);
+  engine::Routine FadeOut();
 
   std::shared_ptr<engine::AudioClip> m_curClip;
   AudioType m_audioType = AudioType::Sound;
   float m_factor = 1.0f;
   FadeKind m_fadeKind = FadeKind::None;
+  FadeEnd m_fadeEnd = FadeEnd::Stop;
 };
-
-const engine::TypeInfo& Reflect(engine::TypeTag<AudioChannelItem>);

@@ -96,5 +96,32 @@ TEST_F(AudioFixture, FadesOnAnInactiveChannelEndAtOnceWithoutErrors) {
   EXPECT_TRUE(m_log.Errors().empty());
 }
 
+// Disabling stops a channel's routines; the fade it cut leaves no stale state behind.
+TEST_F(AudioFixture, AFadeCutByDisablingTakesItsEndStateAndLeavesNothingStale) {
+  m_mgr->Init();
+  AudioChannelItem& channel = Sound(0);
+  auto clip = m_mgr->m_cache.GetAudioClip("long.wav");
+  channel.Play(clip, false, false);
+  channel.Pause(true);
+  Step(10);
+  channel.GetSceneObject()->SetActive(false);
+  EXPECT_FALSE(channel.IsFading());
+  EXPECT_EQ(channel.baseVolume(), 1.0f);
+  EXPECT_FALSE(channel.IsPlaying());
+  channel.GetSceneObject()->SetActive(true);
+  channel.Play(clip, false, true);
+  Step(5);
+  channel.GetSceneObject()->SetActive(false);
+  EXPECT_FALSE(channel.IsFading());
+  EXPECT_EQ(channel.baseVolume(), 1.0f);
+
+  channel.GetSceneObject()->SetActive(true);
+  channel.Play(clip, false, false);
+  channel.Stop(true);  // a fresh fade runs in full
+  Step(51);
+  EXPECT_FALSE(channel.IsPlaying());
+  EXPECT_FALSE(channel.IsFading());
+}
+
 }  // namespace
 }  // namespace audiotest

@@ -1,6 +1,9 @@
 #include "framework/i18n/i18n.h"
 
+#include "engine/render/text.h"
+#include "engine/ui/text.h"
 #include "framework/core/game_logger.h"
+#include "framework/resources/bundle_mgr.h"
 #include "framework/i18n/language_mgr.h"
 #include "framework/i18n/separated_text.h"
 #include "framework/resources/xml_util.h"
@@ -15,6 +18,7 @@ void I18N::Init() {
   m_i18nCfg.clear();
   XMLUtil::Reader reader = XMLUtil::GetXmlCfgByReader(TABLE);
   if (!reader) return;  // logged by the reader; the next lookup tries again
+  LoadFontList();
   while (reader->Read()) {
     if (XMLUtil::filterElement(*reader)) continue;
     I18NCfgItem row;
@@ -36,6 +40,39 @@ void I18N::Init() {
     m_i18nCfg.emplace(std::move(key), std::move(row));
   }
   m_isInited = true;
+}
+
+void I18N::LoadFontList() {
+  fontsObj = std::dynamic_pointer_cast<const engine::TemplateAsset>(BundleMgr::instance().LoadAsset(FONT_LIST));
+  std::optional<std::vector<std::string>> fonts;
+  if (fontsObj) fonts = FontTest::ListIn(fontsObj->Template());
+  if (!fonts) {
+    fontTest.reset();
+    GameLogger::LogError("I18N: no font list (a template with FontTest) at " + std::string(FONT_LIST) +
+                         "; labels keep their fonts");
+    return;
+  }
+  fontTest = std::make_unique<FontTest>();
+  fontTest->fontList = std::move(*fonts);
+  // Chinese text in any label, whatever its own font, draws with the list's Chinese fonts.
+  std::vector<std::shared_ptr<const engine::Font>> cjk;
+  for (LanguageType language : {LanguageType::ZH_CN, LanguageType::ZH_TW}) {
+    if (auto font = fontTest->Font(static_cast<size_t>(language))) cjk.push_back(std::move(font));
+  }
+  if (!cjk.empty()) engine::render::TextSystem::Instance().SetCjkFallbacks(std::move(cjk));
+}
+
+std::shared_ptr<const engine::Font> I18N::GetFont(const std::any&) {
+  Init();
+  if (!fontTest || fontTest->fontList.size() < FontTest::LANGUAGE_COUNT) return nullptr;
+  int language = LanguageMgr::instance().languageIndex();
+  bool listed = language >= 0 && static_cast<size_t>(language) < fontTest->fontList.size();
+  return fontTest->Font(listed ? static_cast<size_t>(language) : static_cast<size_t>(LanguageType::English));
+}
+
+void I18N::SetTextFont(engine::ui::Text* text) {
+  if (!text) return;
+  if (auto font = GetFont()) text->font = std::move(font);
 }
 
 void I18N::Reload() {

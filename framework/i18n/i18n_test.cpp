@@ -7,6 +7,7 @@
 #include "engine/settings/settings_store.h"
 #include "framework/core/event_dispatcher.h"
 #include "framework/i18n/language_mgr.h"
+#include "framework/i18n/i18n_test_util.h"
 #include "framework/i18n/separated_text.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/cache.h"
@@ -16,20 +17,6 @@
 namespace {
 
 using restest::LogCapture;
-
-class SettingsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_root = restest::FreshDir("i18n");
-    engine::DataPaths::SetCurrent({m_root / "data", m_root / "packaged", m_root / "builtin"});
-    (void)engine::SettingsStore::Shared();
-  }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
-
- private:
-  std::filesystem::path m_root;
-};
-const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
 
 const char* const TABLE = R"(<?xml version="1.0" encoding="utf-8"?>
 <i18nAppStrings>
@@ -102,7 +89,9 @@ TEST_F(I18NTest, TableLoadingKeepsTheFirstRowAndSkipsKeylessRows) {
   LogCapture log;
   I18N::instance().Reload();
   EXPECT_EQ(I18N::GetStr("start"), "Start game");
-  std::vector<std::string> errors = log.Errors();
+  std::vector<std::string> errors;
+  for (const std::string& line : log.Errors())
+    if (line.find("i18nAppStrings") != std::string::npos) errors.push_back(line);
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_NE(errors[0].find("repeated key"), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("start"), std::string::npos) << errors[0];

@@ -7,6 +7,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "framework/audio/audio_channel_item.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_host_domain.h"
@@ -70,8 +71,10 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const FoodItem*>(obj)) return 3;
   if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
   if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
+  if (dynamic_cast<const AudioChannelItem*>(obj)) return 20;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
+  if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;
   if (auto* asset = dynamic_cast<const engine::Asset*>(obj); asset && asset->Kind() == engine::AssetKind::AnimationClip)
     return 10;
   if (dynamic_cast<const engine::Asset*>(obj)) return 9;
