@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/script/signature_check.h"
+
 namespace engine::script {
 namespace {
 
@@ -341,6 +343,8 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
       }
     }
   }
+
+  if (Status signatures = CheckSignatures(image, l); !signatures) return signatures;
 
   // Method bodies are read from their RVA when the script's code is inspected or compiled.
   const MetadataTable& methods = l.tables[MethodDef];
