@@ -11,7 +11,7 @@ static class NativeObjects
     // The kinds, as ScriptObjects::KindOf numbers them.
     internal const int SCENE_OBJECT = 1, TRANSFORM = 2, FOOD_ITEM = 3, PREFAB_BINDER = 4, ENUMERATOR_TOOL = 5,
         COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21,
-        FONT = 30, TEXT = 31, I18N_TEXT = 32;
+        FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -41,6 +41,7 @@ static class NativeObjects
             case FONT: return new Font(id);
             case TEXT: return new Ondrel.Engine.UI.Text(id);
             case I18N_TEXT: return new I18NText(id);
+            case I18N_IMAGE: return new I18NImage(id);
             default: return new Object(id);
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/script/internal_call.h"
 #include "engine/ui/text.h"
 #include "framework/i18n/i18n.h"
+#include "framework/i18n/i18n_image.h"
 #include "framework/i18n/i18n_text.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/i18n/language_mgr.h"
@@ -94,9 +95,14 @@ void I18NTextRefresh(int32_t id) {
   GuardEngineCall([&] { ScriptObjects::Get<I18NText>(id)->Refresh(); });
 }
 
+void I18NImageRefresh(int32_t id) {
+  GuardEngineCall([&] { ScriptObjects::Get<I18NImage>(id)->Refresh(); });
+}
+
 }  // namespace
 
 void RegisterI18NBindings() {
+  RegisterInternalCall("I18NImage::RefreshNative", reinterpret_cast<const void*>(&I18NImageRefresh));
   RegisterInternalCall("I18N::NativeGetFont", reinterpret_cast<const void*>(&GetFont));
   RegisterInternalCall("I18N::NativeSetTextFont", reinterpret_cast<const void*>(&SetTextFont));
   RegisterInternalCall("Ondrel.Engine.UI.Text::GetText", reinterpret_cast<const void*>(&TextGetText));

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/text.h"
 #include "framework/audio/audio_channel_item.h"
+#include "framework/i18n/i18n_image.h"
 #include "framework/i18n/i18n_text.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
@@ -75,6 +76,7 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
   if (dynamic_cast<const AudioChannelItem*>(obj)) return 20;
   if (dynamic_cast<const I18NText*>(obj)) return 32;
+  if (dynamic_cast<const I18NImage*>(obj)) return 33;
   if (dynamic_cast<const engine::ui::Text*>(obj)) return 31;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
