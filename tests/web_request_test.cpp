@@ -169,14 +169,14 @@ TEST_F(WebStreamTest, ASlowReaderGetsEveryByteOfALargeBody) {
   dir.Write("site/large.bin", large);
   UpdateServerProcess server(site);
   WebRequestOptions options;
-  options.bodyStallTimeout = 300ms;  // shorter than the reader's pauses
+  options.bodyStallTimeout = 1000ms;  // shorter than the reader's long pause
   auto stream = WebStream::Open(server.HttpUrl("/large.bin"), options);
   ASSERT_TRUE(stream->Ok()) << stream->Error();
   std::string body;
   std::byte buffer[4096];
   for (int i = 0;; ++i) {
     if (i % 256 == 0) std::this_thread::sleep_for(100ms);
-    if (i == 512) std::this_thread::sleep_for(500ms);
+    if (i == 512) std::this_thread::sleep_for(1500ms);
     auto count = stream->Read(buffer);
     ASSERT_TRUE(count.Ok()) << count.Error();
     if (*count == 0) break;

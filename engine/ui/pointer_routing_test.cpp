@@ -261,6 +261,27 @@ TEST(PointerRoutingTest, EventsCanBeExecutedOnAGivenObjectFromAFullRaycast) {
   EXPECT_FALSE(ExecuteEvents::Execute(nullptr, *std::make_unique<PointerEventData>(), PointerEventKind::PointerClick));
 }
 
+TEST(PointerRoutingTest, AlphaHitTestLetsTapsThroughTransparentPixels) {
+  UiHarness ui;
+  ButtonProbe back = AddProbe(ui, "Back", {100, 100, 200, 200});
+  // Left half opaque, right half clear.
+  auto texture = std::make_shared<Texture2D>(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, Color::White());
+  Image& front = ui.AddImage("Front", {100, 100, 200, 200});
+  front.sprite = Sprite::FromTexture(texture);
+  front.GetSceneObject()->AddComponent<testing::PressRecorder>();
+  EXPECT_EQ(ui.WhatTapReaches({250, 200}), "Canvas/Front") << "without a threshold every point of the rect is a hit";
+  front.alphaHitTestMinimumThreshold = 0.5f;
+  EXPECT_EQ(ui.WhatTapReaches({150, 200}), "Canvas/Front");
+  EXPECT_EQ(ui.WhatTapReaches({250, 200}), "Canvas/Back") << "clear pixels let the tap through";
+  // An invisible catcher: no sprite, clear colour, every point a hit.
+  Image& catcher = ui.AddImage("Catcher", {100, 100, 200, 200}, nullptr, Color::Clear());
+  catcher.alphaHitTestMinimumThreshold = -1;
+  ui.Tap({250, 200});
+  EXPECT_EQ(back.log->Kinds(), "");
+}
+
 TEST(PointerRoutingTest, HigherSortOrderCanvasesAreHitFirst) {
   UiHarness ui;
   ButtonProbe low = AddProbe(ui, "Low", {100, 100, 200, 200});

@@ -134,8 +134,8 @@ void RemoteConnection::ReportUnencodableOnce(std::string_view proto) {
   std::lock_guard guard(lock);
   if (reported.contains(proto)) return;
   reported.emplace(proto);
-  GameLogger::LogError("Send error, no package for protocol " + std::string(proto) +
-                       " in the outgoing schema; such requests are dropped");
+  GameLogger::LogError("Send error, protocol " + std::string(proto) +
+                       " gives no package (not in the outgoing schema, or its arguments do not fit); such requests are dropped");
 }
 
 std::span<const uint8_t> RemoteConnection::obj2Stream(std::string_view proto, const SpObject* arg, int session) {
