@@ -50,6 +50,25 @@ public sealed class I18N
         return NativeGetSeparateResString(key ?? "", key2 ?? "", sp1.ToString(), sp2.ToString(), default_output);
     }
 
+    // The current language's font (English's for a language outside the list); null without a
+    // font list. The argument is not used.
+    public Ondrel.Engine.Font GetFont(object args)
+    {
+        int kind;
+        int font = NativeGetFont(out kind);
+        return (Ondrel.Engine.Font)NativeObjects.Wrap(font, kind);
+    }
+    public static Ondrel.Engine.Font GetFont() { return instance.GetFont(null); }
+    // A null label, or no font, changes nothing.
+    public static void SetTextFont(Ondrel.Engine.UI.Text text)
+    {
+        if (text != null) NativeSetTextFont(Ondrel.Engine.Object.IdOf(text));
+    }
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern int NativeGetFont(out int kind);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void NativeSetTextFont(int textId);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void NativeInit();
     [MethodImpl(MethodImplOptions.InternalCall)]

@@ -10,7 +10,8 @@ static class NativeObjects
 {
     // The kinds, as ScriptObjects::KindOf numbers them.
     internal const int SCENE_OBJECT = 1, TRANSFORM = 2, FOOD_ITEM = 3, PREFAB_BINDER = 4, ENUMERATOR_TOOL = 5,
-        COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21;
+        COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21,
+        FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -37,6 +38,10 @@ static class NativeObjects
             case AUDIO_CHANNEL_ITEM: return new AudioChannelItem(id);
             case AUDIO_CLIP: return new AudioClip(id);
             case TWEEN_CLIP: return new TweenClip(id);
+            case FONT: return new Font(id);
+            case TEXT: return new Ondrel.Engine.UI.Text(id);
+            case I18N_TEXT: return new I18NText(id);
+            case I18N_IMAGE: return new I18NImage(id);
             default: return new Object(id);
         }
     }

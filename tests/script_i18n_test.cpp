@@ -31,6 +31,12 @@ class ScriptI18NTest : public ScriptHostTest {
  protected:
   void SetUp() override {
     ScriptHostTest::SetUp();
+    // The sample UI and font bundles where a shipped client has them.
+    std::filesystem::path packaged = engine::DataPaths::Current().packaged / "res";
+    std::filesystem::create_directories(packaged);
+    for (const char* bundle : {SAMPLE_GUI_BUNDLE, SAMPLE_FONT_BUNDLE})
+      std::filesystem::copy_file(bundle, packaged / std::filesystem::path(bundle).filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
     BundleMgr::instance().m_normalCfgBundle = engine::AssetBundle::LoadFromFile(SAMPLE_CONFIG_BUNDLE);
     I18N::instance().Reload();
     LanguageMgr::instance().ChangeLanguageType(static_cast<int>(LanguageType::English));
@@ -52,6 +58,11 @@ TEST_F(ScriptI18NTest, TheScriptReadsEveryLanguageAndFormsItsTexts) {
   EXPECT_EQ(Text("Separated", {std::string("2"), false}), "Diamonds");
   EXPECT_EQ(Text("Separated", {std::string("9"), false}), "1:Gold;2:Diamonds;3:Stamina");
   EXPECT_EQ(Text("Separated", {std::string("9"), true}), "Unknown entry 9");
+}
+
+TEST_F(ScriptI18NTest, EachLanguageHasTheFontOfTheSampleFontList) {
+  EXPECT_EQ(Text("FontInEveryLanguage"),
+            "wqy-microhei.ttc|bkai00mp.ttf|DejaVuSans.ttf|DejaVuSans.ttf|DejaVuSans.ttf");
 }
 
 TEST_F(ScriptI18NTest, ATextThatDoesNotFormatComesBackWhole) {

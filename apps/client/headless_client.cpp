@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "apps/client/frame_runner.h"
+#include "apps/client/language_screens.h"
 #include "apps/client/sound_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/wav_file_output.h"
@@ -69,7 +70,10 @@ bool PrepareDemo(const ClientOptions& options, std::ostream& report) {
   fs::create_directories(options.paths.packaged / "res", ec);
   fs::copy_file(SAMPLE_CONFIG_BUNDLE, options.paths.packaged / "res" / "normalcfg.bundle",
                 fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::copy_file(SAMPLE_SOUND_BUNDLE, options.paths.packaged / "res" / "sound.bundle", fs::copy_options::overwrite_existing, ec);
+  for (const char* bundle : {SAMPLE_SOUND_BUNDLE, SAMPLE_GUI_BUNDLE, SAMPLE_FONT_BUNDLE}) {
+    if (ec) break;
+    fs::copy_file(bundle, options.paths.packaged / "res" / fs::path(bundle).filename(), fs::copy_options::overwrite_existing, ec);
+  }
   if (ec) report << "client: cannot prepare the demo folder: " << ec.message() << "\n";
   return !ec;
 }
@@ -161,6 +165,8 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   // A device plays in real time; frames run ahead of it would only be dropped.
   const bool framesRan = RunFrames(options, report, soundDevice != nullptr);
   if (soundDevice) engine::AudioMixer::Instance().RemoveOutput(soundDevice);
+  engine::Outcome<std::vector<LanguageScreen>> languageScreens = engine::Fail("not a demo run");
+  if (options.demo) languageScreens = WriteLanguageScreens(options.demoDir);
   std::ostringstream netReport;
   const int netStatus = options.demo ? RunDemoNetPart(options, netReport) : 0;
   engine::Engine::Quit();
@@ -194,11 +200,25 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
            << std::string_view(seconds, static_cast<size_t>(end - seconds)) << " s)\n";
     explain("what the audio mixer played during the run, as a WAV file");
   }
+  if (options.demo) {
+    if (languageScreens) {
+      int missing = 0;
+      for (const LanguageScreen& screen : *languageScreens) {
+        report << "client: start panel in " << screen.language << " written to " << screen.file.string() << "\n";
+        missing += screen.missingGlyphs;
+      }
+      report << "client: " << missing << " missing glyphs in the five languages\n";
+      explain("the sample start panel in each language, rendered headless: texts from the string table, fonts from the font list");
+    } else {
+      report << "client: language screens FAILED: " << languageScreens.Error() << "\n";
+    }
+  }
   if (!netReport.str().empty()) {
     report << netReport.str();
     explain("the game server part: hello, a pushed heartbeat, a forced drop survived by a resend, round trips, traffic");
   }
   report << "client: ran " << options.frames << " frames headless; " << messages->load() << " log messages, all in the log file\n";
   explain("frames stepped by the engine loop, and how many messages the log file holds");
-  return configLoaded && *completedAt >= 0 && framesRan && netStatus == 0 ? 0 : 1;
+  const bool screensOk = !options.demo || languageScreens.Ok();
+  return configLoaded && *completedAt >= 0 && framesRan && netStatus == 0 && screensOk ? 0 : 1;
 }

@@ -58,7 +58,8 @@ struct ExtractRun {
     if (folder == root || folder.string() == lastCheckedFolder) return {};
     std::error_code ec;
     fs::path existing = folder;
-    while (existing != root && existing.has_relative_path() && !fs::exists(fs::symlink_status(existing, ec))) existing = existing.parent_path();
+    while (existing != root && existing.has_relative_path() && !fs::exists(fs::symlink_status(existing, ec)))
+      existing = existing.parent_path();
     if (existing != root) {
       fs::path real = fs::canonical(existing, ec);
       if (ec) return Fail("cannot resolve " + existing.string() + ": " + ec.message());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/screen.h"
@@ -86,6 +87,12 @@ TEST_F(CameraTest, FrameRendersCamerasByDepthThenTheOverlay) {
   main->SetEnabled(false);
   RenderFrame();
   EXPECT_EQ(source.passes, (std::vector<std::string>{"UICamera", "overlay"}));
+
+  source.passes.clear();
+  DestroyImmediate(ui->GetSceneObject());  // a destroyed camera leaves the frame
+  RenderFrame();
+  EXPECT_EQ(source.passes, (std::vector<std::string>{"overlay"}));
+  EXPECT_TRUE(Camera::AllCameras().empty());
 }
 
 TEST_F(CameraTest, ReadPixelsCopiesFromTheActiveTargetOrTheScreen) {
@@ -109,6 +116,9 @@ TEST_F(CameraTest, ReadPixelsCopiesFromTheActiveTargetOrTheScreen) {
   EXPECT_NE(outside.Error().find("(6, 0, 4, 4)"), std::string::npos);
   target->Release();
   EXPECT_FALSE(ReadPixels(copy, {0, 0, 1, 1}, 0, 0));
+  target.reset();  // a freed active target reads as none: the screen again
+  EXPECT_EQ(RenderTexture::Active(), nullptr);
+  EXPECT_TRUE(ReadPixels(copy, {0, 0, 8, 4}, 0, 0));
 }
 
 TEST_F(CameraTest, OrthographicScreenAndWorldPointsRoundTrip) {

@@ -51,7 +51,7 @@ struct CodePoint {
 
 // A shaped glyph with its pen advance, in 26.6 pixels.
 struct Shaped {
-  const Face* face;
+  Face* face;
   uint32_t glyph;
   int32_t advance, xOffset, yOffset;
   uint32_t cluster;
@@ -419,7 +419,7 @@ TextLayout LayoutAt(TextSystem::State& state, std::string_view text, const std::
     const int baseline = topPixel - metrics.ascender - static_cast<int>(l) * metrics.lineHeight;
     for (size_t i = line.begin; i < line.end; ++i) {
       const Shaped& g = glyphs[i];
-      const CachedGlyph& cached = state.Glyph(*const_cast<Face*>(g.face), g.glyph, pixelSize);
+      const CachedGlyph& cached = state.Glyph(*g.face, g.glyph, pixelSize);
       if (cached.slot.page) {
         const int64_t x = (pen + g.xOffset + 32) / 64 + cached.left;
         const int64_t yTop = baseline + (g.yOffset + 32) / 64 + cached.top;

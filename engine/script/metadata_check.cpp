@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/script/signature_check.h"
+
 namespace engine::script {
 namespace {
 
@@ -342,6 +344,8 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
     }
   }
 
+  if (Status signatures = CheckSignatures(image, l); !signatures) return signatures;
+
   // Method bodies are read from their RVA when the script's code is inspected or compiled.
   const MetadataTable& methods = l.tables[MethodDef];
   for (uint32_t row = 0; row < methods.rows; ++row) {
@@ -382,8 +386,10 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
   if (extendsLoop) return Fail("not a valid assembly image: a type definition extends itself");
   const MetadataTable& nested = l.tables[NestedClass];
   std::vector<uint32_t> enclosing(types.rows + 1, 0);
-  for (uint32_t row = 0; row < nested.rows; ++row)
-    enclosing[ReadMetadataCell(image, nested, row, nested.columns[0])] = ReadMetadataCell(image, nested, row, nested.columns[1]);
+  for (uint32_t row = 0; row < nested.rows; ++row) {
+    uint32_t inner = ReadMetadataCell(image, nested, row, nested.columns[0]);
+    enclosing[inner] = ReadMetadataCell(image, nested, row, nested.columns[1]);
+  }
   if (chainLoops([&](uint32_t type) { return enclosing[type]; }))
     return Fail("not a valid assembly image: a type definition is nested inside itself");
   return {};

@@ -64,8 +64,8 @@ struct MetadataLayout {
 
 // The layout's checks, then every cell: heap offsets inside their heap (each string ending
 // inside #Strings, each blob's length inside #Blob), table and coded indices naming existing
-// rows, run starts in order, and no type that extends or nests inside itself. The error names
-// the table, row and column.
+// rows, run starts in order, every signature blob readable (signature_check.h), and no type
+// that extends or nests inside itself. The error names the table, row and column.
 Status CheckAssemblyMetadata(std::span<const uint8_t> image);
 
 // The value of one cell (for tests that damage an image on purpose).

@@ -105,6 +105,14 @@ TEST(MetadataCheckTest, DamagedStructureIsRefused) {
        "extends itself"},
       {"method runs fall back",
        [&](std::vector<uint8_t>& i) { WriteCell(i, types, types.rows - 1, types.columns[5], 1); }, "MethodList"},
+      // A signature index that lands on other bytes: the runtime asserts when it parses them.
+      {"a member reference signature that is no signature",
+       [&](std::vector<uint8_t>& i) {
+         const MetadataTable& refs = layout->tables[0x0A];
+         uint32_t blob = ReadMetadataCell(i, refs, 0, refs.columns[2]);
+         i[layout->blobs.fileOffset + blob + 1] = 0x0F;  // after a one-byte length: no calling convention
+       },
+       "MemberRef row 1 column Signature is not a readable signature"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image = sound;

@@ -8,6 +8,7 @@
 #include "engine/assets/asset.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 class AudioChannelItem : public engine::Behaviour {
  public:
@@ -34,7 +35,8 @@ class AudioChannelItem : public engine::Behaviour {
   void SetAudioType(AudioType type) { m_audioType = type; }
   bool IsFading() const { return static_cast<bool>(m_fadeItr); }
 
-  engine::AudioSource* m_source = nullptr;
+  // Null once the source is destroyed on its own.
+  engine::Ref<engine::AudioSource> m_source;
   float m_baseVolume = 1.0f;
   engine::RoutineHandle m_fadeItr;
 

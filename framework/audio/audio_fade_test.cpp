@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "framework/audio/audio_test_util.h"
@@ -94,6 +95,14 @@ TEST_F(AudioFixture, FadesOnAnInactiveChannelEndAtOnceWithoutErrors) {
   EXPECT_FALSE(channel.IsFading());
   EXPECT_EQ(channel.baseVolume(), 1.0f);
   EXPECT_TRUE(m_log.Errors().empty());
+
+  // A channel whose source was destroyed on its own is silent, not dangling.
+  AudioChannelItem& bare = Sound(1);
+  engine::DestroyImmediate(bare.m_source.Get());
+  bare.Play(m_mgr->m_cache.GetAudioClip("long.wav"), false, true);
+  bare.UpdateVolume(0.5f);
+  bare.Pause(true);
+  EXPECT_FALSE(bare.IsPlaying());
 }
 
 // Disabling stops a channel's routines; the fade it cut leaves no stale state behind.

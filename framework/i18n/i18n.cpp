@@ -4,6 +4,7 @@
 #include "engine/ui/text.h"
 #include "framework/core/game_logger.h"
 #include "framework/resources/bundle_mgr.h"
+#include "framework/i18n/i18n_types.h"
 #include "framework/i18n/language_mgr.h"
 #include "framework/i18n/separated_text.h"
 #include "framework/resources/xml_util.h"
@@ -43,6 +44,7 @@ void I18N::Init() {
 }
 
 void I18N::LoadFontList() {
+  RegisterI18NTypes();  // the template names FontTest by text
   fontsObj = std::dynamic_pointer_cast<const engine::TemplateAsset>(BundleMgr::instance().LoadAsset(FONT_LIST));
   std::optional<std::vector<std::string>> fonts;
   if (fontsObj) fonts = FontTest::ListIn(fontsObj->Template());

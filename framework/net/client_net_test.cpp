@@ -102,6 +102,16 @@ TEST_F(ClientNetTest, ACallbackHearsEveryLaterResponseAndPushesArriveWhilePaused
   EXPECT_FALSE(client->checkIfHasCachePacks());
 }
 
+TEST_F(ClientNetTest, AStalledFrameCountsAsTheEnginesLongestFrame) {
+  FullListener full;
+  (void)client->Connect("127.0.0.1", full.Port(), false);
+  for (int frame = 0; frame < 29; ++frame) engine::Engine::Step(10.0);  // 1/3 s each
+  EXPECT_EQ(client->connection().curNetState(), NetState::ConnectStart);
+  engine::Engine::Step(10.0);
+  engine::Engine::Step(10.0);
+  EXPECT_EQ(client->connection().curNetState(), NetState::ConnectFail);
+}
+
 TEST_F(ClientNetTest, ClaimedTagsBypassTheCallbacks) {
   LoopbackPeer peer;
   ConnectTo(peer);

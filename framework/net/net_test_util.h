@@ -3,6 +3,9 @@
 // writes what a test tells it, log capture, a recording listener and a stepped clock.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <atomic>
@@ -84,6 +87,38 @@ class LoopbackPeer {
   std::condition_variable m_arrived;
   std::vector<uint8_t> m_received;
   std::thread m_thread;
+};
+
+// A loopback listener whose accept queue is full, so a further connect stays pending.
+class FullListener {
+ public:
+  FullListener() {
+    m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(::bind(m_listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::listen(m_listening, 0), 0);
+    ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+      m_fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~FullListener() {
+    for (int fd : m_fillers) ::close(fd);
+    ::close(m_listening);
+  }
+  int Port() const { return m_port; }
+
+ private:
+  int m_listening = -1;
+  int m_port = 0;
+  std::vector<int> m_fillers;
 };
 
 // Every message of the engine log while it lives, with its type.

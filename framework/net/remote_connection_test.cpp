@@ -1,9 +1,6 @@
 #include "framework/net/remote_connection.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -98,34 +95,16 @@ TEST_F(RemoteConnectionTest, BadPortFailsAtOnce) {
   EXPECT_TRUE(log.Contains(LogType::Error, "invalid port 70000"));
 }
 
-// A listener whose accept queue is full leaves further connects pending.
 TEST_F(RemoteConnectionTest, ConnectTimesOutAfterTenSecondsOfFrameTime) {
-  int listening = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::listen(listening, 0), 0);
-  ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    fillers.push_back(filler);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
+  FullListener full;
   auto connection = Make();
-  (void)connection->Connect("127.0.0.1", ntohs(address.sin_port), false);
+  (void)connection->Connect("127.0.0.1", full.Port(), false);
   for (int frame = 0; frame < 10; ++frame) connection->Update(1.0f);
   EXPECT_EQ(connection->curNetState(), NetState::ConnectStart) << "ten seconds are not above the limit";
   connection->Update(1.0f);
   EXPECT_EQ(connection->curNetState(), NetState::ConnectFail);
   EXPECT_EQ(log.Count(LogType::Warning, "connect timeout"), 1u);
   EXPECT_EQ(log.Count(LogType::Log, "connect failed"), 1u);
-  for (int fd : fillers) ::close(fd);
-  ::close(listening);
 }
 
 TEST_F(RemoteConnectionTest, ASettledConnectWinsOverALongFrame) {

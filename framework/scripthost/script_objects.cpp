@@ -7,7 +7,10 @@
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/text.h"
 #include "framework/audio/audio_channel_item.h"
+#include "framework/i18n/i18n_image.h"
+#include "framework/i18n/i18n_text.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_host_domain.h"
@@ -72,9 +75,13 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
   if (dynamic_cast<const IEnumeratorTool*>(obj)) return 5;
   if (dynamic_cast<const AudioChannelItem*>(obj)) return 20;
+  if (dynamic_cast<const I18NText*>(obj)) return 32;
+  if (dynamic_cast<const I18NImage*>(obj)) return 33;
+  if (dynamic_cast<const engine::ui::Text*>(obj)) return 31;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;
+  if (dynamic_cast<const engine::Font*>(obj)) return 30;
   if (auto* asset = dynamic_cast<const engine::Asset*>(obj); asset && asset->Kind() == engine::AssetKind::AnimationClip)
     return 10;
   if (dynamic_cast<const engine::Asset*>(obj)) return 9;

@@ -27,6 +27,20 @@ namespace HotFix_Project
             return I18N.instance.getSeparateResString("reward_names", key2, ';', ':', defaultOutput);
         }
 
+        // The font file of each language, joined by '|'; the language is then English.
+        public static string FontInEveryLanguage()
+        {
+            string joined = "";
+            for (int language = 0; language < 5; language++)
+            {
+                LanguageMgr.instance.ChangeLanguageType(language);
+                Ondrel.Engine.Font font = I18N.GetFont();
+                joined += (language > 0 ? "|" : "") + (font == null ? "none" : font.name);
+            }
+            LanguageMgr.instance.ChangeLanguageType((int)LanguageType.English);
+            return joined;
+        }
+
         // A text whose braces do not format comes back as it is.
         public static string Unformattable() { return I18N.GetStr("downloading", 1); }
     }
