@@ -22,10 +22,11 @@ FrameCutter::Result FrameCutter::Feed(size_t count, PackageQueue& queue) {
     const uint8_t* payload = m_recvBuffer.data() + m_read + 2;
     SpStream frame(std::vector<uint8_t>(payload, payload + n));
     frame.SetTail(n);
-    queue.pushCmd(std::move(frame));
+    m_batch.push_back(std::move(frame));
     ++result.frames;
     m_read += n + 2;
   }
+  if (!m_batch.empty()) queue.pushCmds(m_batch);
   if (m_read > 0) {
     std::memmove(m_recvBuffer.data(), m_recvBuffer.data() + m_read, static_cast<size_t>(m_recvOffset - m_read));
     m_recvOffset -= m_read;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "framework/net/package_queue.h"
 
@@ -36,4 +37,5 @@ class FrameCutter {
   std::array<uint8_t, RECV_BUFFER_SIZE> m_recvBuffer{};
   int m_recvOffset = 0;
   int m_read = 0;
+  std::vector<SpStream> m_batch;  // frames of one Feed, handed over under one lock
 };

@@ -7,6 +7,18 @@ void PackageQueue::pushCmd(SpStream stream) {
   _cmdList.push_back(std::move(stream));
 }
 
+void PackageQueue::pushCmds(std::vector<SpStream>& streams) {
+  {
+    std::lock_guard lock(_dataLocker);
+    if (_cmdList.empty()) {
+      _cmdList.swap(streams);
+    } else {
+      _cmdList.insert(_cmdList.end(), std::make_move_iterator(streams.begin()), std::make_move_iterator(streams.end()));
+    }
+  }
+  streams.clear();
+}
+
 void PackageQueue::getCmdListAndClear(std::vector<SpStream>& list) {
   std::lock_guard lock(_dataLocker);
   if (list.empty()) {

@@ -11,6 +11,9 @@ class PackageQueue {
  public:
   // Receive thread: appends one frame.
   void pushCmd(SpStream stream);
+  // Receive thread: appends the frames in order under one lock, and empties streams (its
+  // capacity stays for the next batch).
+  void pushCmds(std::vector<SpStream>& streams);
   // Main thread: appends every queued frame to list, in arrival order, and empties the queue.
   void getCmdListAndClear(std::vector<SpStream>& list);
   void Clear();

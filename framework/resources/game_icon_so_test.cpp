@@ -1,0 +1,47 @@
+#include "framework/resources/game_icon_so.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/resources/resources_test_util.h"
+
+namespace {
+
+std::shared_ptr<const engine::ui::Sprite> Icon(int side) {
+  return engine::ui::Sprite::FromTexture(std::make_shared<engine::Texture2D>(side, side));
+}
+
+TEST(GameIconSOTest, FindListedNamesElseLogAndDefault) {
+  const auto gold = Icon(1), gem = Icon(2), gemLater = Icon(3), fallback = Icon(4);
+  SO::GameIconSO icons;
+  icons.defaultIcon = fallback;
+  icons.items = {{"gold", gold}, {"gem", gem}, {"empty", nullptr}, {"gem", gemLater}};
+  restest::LogCapture log;
+
+  struct Case {
+    const char* key;
+    std::shared_ptr<const engine::ui::Sprite> expected;
+    bool missing;
+  };
+  const Case cases[] = {
+      {"gold", gold, false}, {"gem", gemLater, false}, {"empty", nullptr, false}, {"c", fallback, true}, {"", fallback, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    log.Clear();
+    EXPECT_EQ(icons.Find(c.key), c.expected);
+    const std::vector<std::string> expectedLines =
+        c.missing ? std::vector<std::string>{"Icon Missing: " + std::string(c.key)} : std::vector<std::string>{};
+    EXPECT_EQ(log.Lines(engine::LogType::Log), expectedLines);
+    EXPECT_TRUE(log.Errors().empty());
+  }
+
+  icons.items.push_back({"late", gold});
+  log.Clear();
+  EXPECT_EQ(icons.Find("late"), fallback) << "the table was built on first use";
+  EXPECT_EQ(log.Count("Icon Missing: late"), 1);
+
+  SO::GameIconSO none;  // no items, no default
+  EXPECT_EQ(none.Find("c"), nullptr);
+}
+
+}  // namespace
