@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/wav.h"
+#include "engine/render/image.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   EXPECT_TRUE(run.output.starts_with("client: running HotFix_Project.dll for 30 frames")) << run.output;
   EXPECT_NE(run.output.find("\n        (the writable data folder"), std::string::npos) << "each line is explained";
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gamelog")) << "the log file lives in the demo's data folder";
+  EXPECT_NE(run.output.find("client: first frame captured (2 cameras) to " + (dir / "first_frame_capture.png").string()),
+            std::string::npos)
+      << run.output;
+  auto capture = engine::render::Image::ReadPng(dir / "first_frame_capture.png");
+  ASSERT_TRUE(capture.Ok()) << capture.Error();
+  EXPECT_EQ(capture->width(), 1280);
+  EXPECT_EQ(capture->height(), 720);
+  EXPECT_EQ(capture->At(90, 450), (engine::render::Color32{191, 51, 51, 255})) << "the main camera's banner";
+  EXPECT_EQ(capture->At(5, 5), (engine::render::Color32{20, 26, 46, 255})) << "the main camera's background";
   std::filesystem::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <thread>
 
+#include "apps/client/first_frame_capture.h"
 #include "apps/client/window_view.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
@@ -31,6 +32,7 @@ bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime
   for (int frame = 1; untilClosed || frame <= options.frames; ++frame) {
     if (window && !window->PumpEvents()) break;
     engine::Engine::Step(frameSeconds);
+    if (options.demo && frame == 1) ok = WriteFirstFrameCapture(options.demoDir / "first_frame_capture.png", report) && ok;
     for (size_t i = 0; i < options.screenshots.size(); ++i) {
       const ClientOptions::Screenshot& shot = options.screenshots[i];
       if (shot.frame != frame) continue;

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "apps/client/first_frame_capture.h"
 #include "apps/client/frame_runner.h"
 #include "apps/client/language_screens.h"
 #include "apps/client/sound_device.h"
@@ -149,6 +150,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::SceneObject* launcher = engine::SceneObject::Create("GameLanch");
   HotFixMgr* host = launcher->AddComponent<HotFixMgr>();
   ResourceManager::instance().Init();
+  if (options.demo) CreateDemoCameras();
   GameLogger::LogGreen("[GameLanch]初始化游戏框架前置部分完成");
 
   const std::string& bytes = *scriptBytes;
