@@ -13,19 +13,7 @@
 
 namespace {
 
-class SettingsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_root = restest::FreshDir("script_i18n");
-    engine::DataPaths::SetCurrent({m_root / "data", m_root / "packaged", m_root / "builtin"});
-    (void)engine::SettingsStore::Shared();
-  }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
-
- private:
-  std::filesystem::path m_root;
-};
-const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new restest::SettingsEnvironment("script_i18n"));
 
 class ScriptI18NTest : public ScriptHostTest {
  protected:

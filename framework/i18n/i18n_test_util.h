@@ -13,15 +13,14 @@
 
 namespace i18ntest {
 
-class Environment : public ::testing::Environment {
+class Environment : public restest::SettingsEnvironment {
  public:
+  Environment() : SettingsEnvironment("i18n") {}
   void SetUp() override {
-    Root() = restest::FreshDir("i18n");
-    engine::DataPaths::SetCurrent({Root() / "data", Root() / "packaged", Root() / "builtin"});
-    (void)engine::SettingsStore::Shared();
+    SettingsEnvironment::SetUp();
     RegisterI18NTypes();
+    Root() = SettingsEnvironment::Root();
   }
-  void TearDown() override { std::filesystem::remove_all(Root()); }
   static std::filesystem::path& Root() {
     static std::filesystem::path root;
     return root;

@@ -16,6 +16,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/data_paths.h"
 #include "engine/platform/zip_writer.h"
+#include "engine/settings/settings_store.h"
 
 namespace restest {
 
@@ -78,6 +79,26 @@ inline void WriteBundle(const fs::path& path, const std::vector<std::pair<std::s
   engine::Status committed = writer->Commit();
   ASSERT_TRUE(committed.Ok()) << committed.Error();
 }
+
+// For a test program whose tests share the settings store: the store opens once per process,
+// in the data folder current at its first use, so this points the data folders at a fresh
+// folder and opens the store there before any test runs. Register it with
+// ::testing::AddGlobalTestEnvironment(new restest::SettingsEnvironment("name")).
+class SettingsEnvironment : public ::testing::Environment {
+ public:
+  explicit SettingsEnvironment(std::string name) : m_name(std::move(name)) {}
+  void SetUp() override {
+    m_root = FreshDir(m_name);
+    engine::DataPaths::SetCurrent({m_root / "data", m_root / "packaged", m_root / "builtin"});
+    (void)engine::SettingsStore::Shared();
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+  const fs::path& Root() const { return m_root; }
+
+ private:
+  std::string m_name;
+  fs::path m_root;
+};
 
 // Points the process's data folders at a fresh folder for one test; restores them after.
 class DataFolders {

@@ -14,20 +14,7 @@ namespace {
 
 using restest::LogCapture;
 
-// The shared store opens once per process, in the folder current at its first use.
-class SettingsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_root = restest::FreshDir("settings_helpers");
-    engine::DataPaths::SetCurrent({m_root / "data", m_root / "packaged", m_root / "builtin"});
-    (void)engine::SettingsStore::Shared();
-  }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
-
- private:
-  std::filesystem::path m_root;
-};
-const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new restest::SettingsEnvironment("settings_helpers"));
 
 TEST(JsonUtilTest, KeyTests) {
   auto data = nlohmann::json::parse(R"({"a":1,"b":"x","c":null})");
