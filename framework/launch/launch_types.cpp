@@ -1,0 +1,10 @@
+#include "framework/launch/launch_types.h"
+
+#include "engine/core/reflection.h"
+#include "framework/launch/hot_update_panel.h"
+#include "framework/resources/resource_types.h"
+
+void RegisterLaunchTypes() {
+  RegisterResourceTypes();
+  engine::RegisterTypes<HotUpdatePanel>();
+}
