@@ -1,10 +1,12 @@
 #include "framework/launch/launch_types.h"
 
 #include "engine/core/reflection.h"
+#include "framework/launch/destory_local.h"
 #include "framework/launch/hot_update_panel.h"
+#include "framework/launch/ui_mgr.h"
 #include "framework/resources/resource_types.h"
 
 void RegisterLaunchTypes() {
   RegisterResourceTypes();
-  engine::RegisterTypes<HotUpdatePanel>();
+  engine::RegisterTypes<HotUpdatePanel, DestoryLocal, UIMgr>();
 }
