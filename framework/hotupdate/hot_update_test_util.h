@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,14 +133,19 @@ struct SiteFile {
   bool ignoreRange = false;      // answers 200 with the whole body to a Range request
   int64_t wrongRangeStart = -1;  // >= 0: answers a Range request with a 206 from here
   int64_t dropAfter = -1;        // >= 0: the body fails after this many bytes
+  int64_t holdAfter = -1;        // >= 0: the body stalls after this many bytes until closed
   bool unreachable = false;      // connection error
   int corruptTimes = 0;          // the next N full downloads have their first byte flipped
 };
 
 class MemoryBody : public PackStream {
  public:
-  MemoryBody(std::string bytes, int64_t dropAfter) : m_bytes(std::move(bytes)), m_dropAfter(dropAfter) {}
+  MemoryBody(std::string bytes, int64_t dropAfter, int64_t holdAfter = -1)
+      : m_bytes(std::move(bytes)), m_dropAfter(dropAfter), m_holdAfter(holdAfter) {}
   engine::Outcome<size_t> Read(std::span<std::byte> buffer) override {
+    while (m_holdAfter >= 0 && m_at >= static_cast<size_t>(m_holdAfter) && !m_closed.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (m_closed.load()) return engine::Fail("stream closed");
     size_t limit = m_bytes.size();
     if (m_dropAfter >= 0 && static_cast<size_t>(m_dropAfter) < limit) limit = static_cast<size_t>(m_dropAfter);
@@ -148,6 +154,7 @@ class MemoryBody : public PackStream {
       return size_t{0};
     }
     size_t n = std::min(buffer.size(), limit - m_at);
+    if (m_holdAfter >= 0 && m_at < static_cast<size_t>(m_holdAfter)) n = std::min(n, static_cast<size_t>(m_holdAfter) - m_at);
     std::memcpy(buffer.data(), m_bytes.data() + m_at, n);
     m_at += n;
     return n;
@@ -157,6 +164,7 @@ class MemoryBody : public PackStream {
  private:
   std::string m_bytes;
   int64_t m_dropAfter;
+  int64_t m_holdAfter;
   size_t m_at = 0;
   std::atomic<bool> m_closed{false};
 };
@@ -203,7 +211,7 @@ class MemorySite : public UpdateTransport {
       return {kRequestOk, 206, {}, start == *rangeStart,
               std::make_shared<MemoryBody>(body.substr(static_cast<size_t>(start)), dropAfter)};
     }
-    return {kRequestOk, 200, {}, false, std::make_shared<MemoryBody>(body, dropAfter)};
+    return {kRequestOk, 200, {}, false, std::make_shared<MemoryBody>(body, dropAfter, file.holdAfter)};
   }
 
  private:

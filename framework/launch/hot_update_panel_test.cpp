@@ -28,44 +28,6 @@ std::string Entry(const std::string& app, const std::string& packs = "") {
   return R"({"appVersion":")" + app + R"(","appUrl":"https://store.test/)" + app + R"(","updateList":[)" + packs + "]}";
 }
 
-// A pack body that stops after `hold` bytes until the stream is closed, so a download can be
-// caught in progress.
-class HeldBody : public PackStream {
- public:
-  HeldBody(std::string bytes, size_t hold) : m_bytes(std::move(bytes)), m_hold(hold) {}
-  engine::Outcome<size_t> Read(std::span<std::byte> buffer) override {
-    while (m_at >= m_hold && !m_closed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m_closed.load()) return engine::Fail("stream closed");
-    size_t n = std::min(buffer.size(), m_hold - m_at);
-    std::memcpy(buffer.data(), m_bytes.data() + m_at, n);
-    m_at += n;
-    return n;
-  }
-  void Close() override { m_closed.store(true); }
-
- private:
-  std::string m_bytes;
-  size_t m_hold;
-  size_t m_at = 0;
-  std::atomic<bool> m_closed{false};
-};
-
-class HoldingSite : public UpdateTransport {
- public:
-  HoldingSite(std::shared_ptr<MemorySite> site, std::string url, std::string body, size_t hold)
-      : m_site(std::move(site)), m_url(std::move(url)), m_body(std::move(body)), m_hold(hold) {}
-  FetchedText FetchText(const std::string& url, int timeoutMs) override { return m_site->FetchText(url, timeoutMs); }
-  OpenedStream OpenStream(const std::string& url, std::optional<int64_t> rangeStart, int timeoutMs) override {
-    if (url != m_url) return m_site->OpenStream(url, rangeStart, timeoutMs);
-    return {kRequestOk, 200, {}, false, std::make_shared<HeldBody>(m_body, m_hold)};
-  }
-
- private:
-  std::shared_ptr<MemorySite> m_site;
-  std::string m_url, m_body;
-  size_t m_hold;
-};
-
 // The panel as its template lays it out: a binder naming the ten controls, the two buttons
 // inside the app update dialog, the retry button inside the error dialog, both dialogs hidden.
 class Panel : public HotUpdateFolders {
@@ -292,12 +254,17 @@ TEST_F(Panel, QuitDuringADownloadStopsItAndKeepsThePartialFile) {
   engine::Engine::Quit();
 
   Renew();
-  std::string bytes = MakePack({{"a.bundle", std::string(5000, 'b')}});
+  std::string noise(5000, '\0');
+  uint32_t state = 12345;  // incompressible, so the pack is larger than the held part
+  for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  std::string bytes = MakePack({{"a.bundle", noise}});
+  ASSERT_GT(bytes.size(), 700u);
   std::string md5 = Md5Hex(bytes);
   std::string url = std::string(BASE) + "packs/q.zip";
   Publish(Entry("1.0.0.0", R"({"resVersion":"1.0.0.1","md5":")" + md5 + R"(","size":)" + std::to_string(bytes.size()) +
                                R"(,"url":")" + url + "\"}"));
-  panel->settings.transport = std::make_shared<HoldingSite>(site, url, bytes, 700);
+  (*site)[url].body = bytes;
+  (*site)[url].holdAfter = 700;
   Show();
   fs::path partial = Writable() / md5;
   StepUntil([&] { return fs::exists(partial) && fs::file_size(partial) == 700; });
