@@ -9,6 +9,7 @@
 #include "engine/input/screen.h"
 #include "engine/render/font_measurer.h"
 #include "engine/render/gui_draw.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/rasterizer.h"
 
 namespace engine::render {
@@ -107,7 +108,7 @@ const TypeInfo& Reflect(TypeTag<Camera>) {
   return type;
 }
 
-void RegisterRenderTypes() { RegisterTypes<CameraClearFlags, Camera>(); }
+void RegisterRenderTypes() { RegisterTypes<CameraClearFlags, Camera, ParticleSystem>(); }
 
 void RenderFrame() {
   const ImageView screen = ScreenPixels();

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/assets/asset.h"
+#include "engine/platform/outcome.h"
 #include "engine/ui/sprite.h"
 
 namespace SO {
@@ -27,6 +29,11 @@ class GameIconSO {
   // A listed name's sprite (null when listed so); otherwise "Icon Missing: " + key at
   // information level and defaultIcon. A later item of the same name wins.
   std::shared_ptr<const engine::ui::Sprite> Find(std::string_view key);
+
+  // From a data object (".asset") {"defaultIcon": sprite, "items": [{"name", "sprite"}]},
+  // where a sprite is a name of the sprite table, resolved through SpriteManager (whose errors
+  // name a missing one; its slot stays null). Fails naming the asset when the shape is wrong.
+  [[nodiscard]] static engine::Outcome<std::shared_ptr<GameIconSO>> FromAsset(const engine::JsonAsset& asset);
 
  private:
   struct NameHash : std::hash<std::string_view> {

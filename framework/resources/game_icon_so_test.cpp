@@ -45,3 +45,33 @@ TEST(GameIconSOTest, FindListedNamesElseLogAndDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameIconSOTest, MalformedAssetsAreRefusedNamingTheProblem) {
+  struct Case {
+    const char* json;
+    const char* error;  // "" when it loads
+  };
+  const Case cases[] = {
+      {R"({})", ""},
+      {R"({"items": []})", ""},
+      {R"([])", "an icon table needs an object"},
+      {R"({"defaultIcon": 3})", "\"defaultIcon\" must be a sprite name"},
+      {R"({"items": {}})", "\"items\" must be an array"},
+      {R"({"items": [{"sprite": "x"}]})", "items[0] needs a \"name\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    engine::JsonAsset asset(engine::AssetKind::DataObject, "Assets/AssetsPackage/GUI/Icons/Bad.asset", nlohmann::json::parse(c.json));
+    auto icons = SO::GameIconSO::FromAsset(asset);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(icons.Ok()) << icons.Error();
+    } else {
+      ASSERT_FALSE(icons.Ok());
+      EXPECT_EQ(icons.Error(), std::string("Assets/AssetsPackage/GUI/Icons/Bad.asset: ") + c.error);
+    }
+  }
+}
+
+}  // namespace

@@ -47,10 +47,7 @@ class CaptureScope {
     m_borrowed.emplace_back(Ref<Camera>(&camera), camera.targetTexture());
     camera.SetTargetTexture(m_target);
   }
-  void MakeActiveReadSource() {
-    m_previousActive = RenderTexture::Active();
-    RenderTexture::SetActive(m_target.get());
-  }
+  void MakeActiveReadSource() { RenderTexture::SetActive(m_target.get()); }
 
  private:
   std::shared_ptr<RenderTexture> m_target;

@@ -1,0 +1,130 @@
+// The shipped panel template: its binder finds every control, and it renders as its reference
+// pictures (tolerant compare; ONDREL_UPDATE_GOLDENS=1 writes them anew, then look at them).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "engine/assets/asset.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/core/object_template.h"
+#include "engine/render/image.h"
+#include "engine/testing/ui_harness.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+#include "framework/hotupdate/hot_update_test_util.h"
+#include "framework/hotupdate/version_mgr.h"
+#include "framework/launch/hot_update_panel.h"
+#include "framework/launch/launch_types.h"
+
+namespace hotupdate_test {
+namespace {
+
+constexpr const char* BASE = "http://updates.test/";
+// Anti-aliased text edges may move by a shade between builds; layout changes move far more.
+constexpr int kChannelTolerance = 8;
+constexpr int kDifferingPixels = 40;
+
+class PanelTemplate : public HotUpdateFolders {
+ public:
+  void SetUp() override {
+    ui.emplace();
+    HotUpdateFolders::SetUp();
+    engine::ui::RegisterUiTypes();
+    RegisterLaunchTypes();
+    bundle = engine::AssetBundle::LoadFromFile(SAMPLE_GUI_BUNDLE);
+    ASSERT_NE(bundle, nullptr) << SAMPLE_GUI_BUNDLE;
+    auto asset = bundle->LoadAsset<engine::TemplateAsset>("Assets/AssetsPackage/GUI/HotUpdatePanel.prefab");
+    ASSERT_NE(asset, nullptr);
+    auto made = engine::Instantiate(asset->Template(), &ui->Root());
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    panel = (*made)->GetComponent<HotUpdatePanel>();
+    ASSERT_NE(panel, nullptr);
+    site = std::make_shared<MemorySite>(trace);
+    (*site)[std::string(BASE) + "update_list.json"].body = R"([{"appVersion":"1.0.0.0","appUrl":"","updateList":[]}])";
+    panel->settings.transport = site;
+    panel->settings.baseUrl = BASE;
+    panel->settings.publicKeyHex = "";
+    panel->settings.openUrl = [](const std::string&) {};
+    SetBuiltInVersion("1.0.0.0", "1.0.0.3");
+    VersionMgr::instance().Init();
+  }
+  void TearDown() override {
+    ui.reset();
+    HotUpdateFolders::TearDown();
+  }
+
+  // Compares the frame with goldens/NAME.png.
+  void ExpectPicture(const std::string& name) {
+    ui->Step();
+    engine::render::Image actual = ui->Render();
+    std::filesystem::path golden = std::filesystem::path(LAUNCH_GOLDEN_DIR) / (name + ".png");
+    if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
+      std::filesystem::create_directories(golden.parent_path());
+      ASSERT_TRUE(actual.WritePng(golden));
+      return;
+    }
+    auto expected = engine::render::Image::ReadPng(golden);
+    ASSERT_TRUE(expected) << expected.Error();
+    auto diff = engine::render::CompareImages(*expected, actual, kChannelTolerance);
+    if (!engine::render::ImagesMatch(diff, kDifferingPixels)) {
+      auto out = std::filesystem::temp_directory_path() / ("actual_" + name + ".png");
+      (void)actual.WritePng(out);
+      FAIL() << name << ": " << diff.differingPixels << " pixels differ, first " << diff.firstDifference
+             << " (actual written to " << out << ")";
+    }
+  }
+
+  // The display alone, as the planner's callbacks leave it mid-download; no planner runs.
+  void ShowDownloading() {
+    panel->SetUi(*panel->GetSceneObject()->GetComponent<PrefabBinder>());
+    panel->m_versionText->SetText("app: 1.0.0.0 res: 1.0.0.3");
+    panel->UpdateTipsText("Please wait while downloading update pack...");
+    panel->UpdateProgress(0.42f);
+  }
+
+  std::optional<engine::testing::UiHarness> ui;
+  std::shared_ptr<engine::AssetBundle> bundle;
+  std::shared_ptr<MemorySite> site;
+  HotUpdatePanel* panel = nullptr;
+};
+
+TEST_F(PanelTemplate, BindsTheTenControlsWithBothDialogsHidden) {
+  panel->Show([] {});
+  EXPECT_TRUE(panel->m_versionText && panel->m_progressSlider && panel->m_progressText && panel->m_tipsText &&
+              panel->m_appUpdateDlg && panel->m_nextBtn && panel->m_fullAppUpdateBtn && panel->m_errorTipsDlg &&
+              panel->m_errorText && panel->m_retryBtn);
+  EXPECT_FALSE(panel->m_appUpdateDlg->ActiveSelf());
+  EXPECT_FALSE(panel->m_errorTipsDlg->ActiveSelf());
+  EXPECT_EQ(panel->m_nextBtn->GetTransform()->Parent(), panel->m_appUpdateDlg->GetTransform());
+  EXPECT_EQ(panel->m_retryBtn->GetTransform()->Parent(), panel->m_errorTipsDlg->GetTransform());
+  EXPECT_EQ(panel->m_versionText->GetText(), "app: 1.0.0.0 res: 1.0.0.3");
+}
+
+TEST_F(PanelTemplate, RendersAsItsReferencePictures) {
+  ShowDownloading();
+  ExpectPicture("hot_update_progress");
+
+  panel->ShowUnForceAppUpdateDlg();
+  ExpectPicture("hot_update_optional_app_update");
+  panel->OnNextBtnClick();
+
+  panel->ShowErrorTips(kConnectionError);
+  ExpectPicture("hot_update_error");
+}
+
+TEST_F(PanelTemplate, AMovedProgressBarFailsThePicture) {
+  if (std::getenv("ONDREL_UPDATE_GOLDENS")) GTEST_SKIP();
+  ShowDownloading();
+  auto* bar = dynamic_cast<engine::ui::RectTransform*>(panel->m_progressSlider->GetTransform());
+  bar->SetAnchoredPosition(bar->AnchoredPosition() + engine::Vector2{0, 6});
+  ui->Step();
+  auto expected = engine::render::Image::ReadPng(std::filesystem::path(LAUNCH_GOLDEN_DIR) / "hot_update_progress.png");
+  ASSERT_TRUE(expected) << expected.Error();
+  EXPECT_FALSE(engine::render::ImagesMatch(engine::render::CompareImages(*expected, ui->Render(), kChannelTolerance),
+                                           kDifferingPixels));
+}
+
+}  // namespace
+}  // namespace hotupdate_test
