@@ -10,7 +10,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "framework/hotupdate/hot_update_test_util.h"
+#include "engine/tween/tween.h"
+#include "framework/hotupdate/version_mgr.h"
 #include "framework/launch/launch_types.h"
+#include "framework/launch/loading_ui.h"
 
 namespace hotupdate_test {
 namespace {
@@ -97,6 +100,40 @@ TEST_F(UiRoot, TipsDriftUpForASecondAndGoAway) {
   ASSERT_EQ(Children("Tips").size(), 1u);
   ui->Step(5);
   EXPECT_TRUE(Children("Tips").empty());
+}
+
+TEST_F(UiRoot, StartPanelEntersTheScriptOnTheFirstTapOnly) {
+  SetBuiltInVersion("1.2.0.0", "1.2.0.7");
+  VersionMgr::instance().Init();
+  UIMgr* root = MakeRoot();
+  root->ShowStartPanel();
+  LoadingUI* start = LoadingUI::Instance();
+  EXPECT_EQ(start->GetTransform()->Parent(), &ui->Root());
+  EXPECT_EQ(start->versionText->GetText(), "1.2.0.0");  // the app's version, not the resources'
+  EXPECT_FALSE(start->startButton->GetSceneObject()->ActiveSelf());
+  start->EndLoading();
+  ASSERT_TRUE(start->startButton->GetSceneObject()->ActiveSelf());
+
+  engine::ui::Rect button = ui->CanvasRect(*dynamic_cast<engine::ui::RectTransform*>(start->startButton->GetTransform()));
+  engine::Vector2 centre{button.x + button.width / 2, button.y + button.height / 2};
+  trace.Clear();
+  ui->Tap(centre);
+  EXPECT_TRUE(start->loadingPanel->ActiveSelf());
+  ui->Tap(centre);  // under the loading panel's cover, and ignored anyway
+  start->StartGame();
+  ui->Step(3);
+  // No script is loaded: the host says so once, and the loading panel stays up.
+  EXPECT_EQ(trace.Only("error: 加载热更DLL失败").size(), 1u);
+  EXPECT_EQ(engine::TweenManager::Global().TweensCapacity(), 200);
+  EXPECT_TRUE(start->loadingPanel->ActiveSelf());
+}
+
+TEST_F(UiRoot, TweenErrorsGoToTheFrameworkLogOnce) {
+  LoadingUI::InitTweening();
+  trace.Clear();
+  engine::TweenManager::Global().Write(engine::LogType::Warning, "tween error: target gone");
+  engine::TweenManager::Global().Write(engine::LogType::Warning, "tween Error: target gone");
+  EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"error: tween error: target gone", "warn: tween Error: target gone"}));
 }
 
 }  // namespace
