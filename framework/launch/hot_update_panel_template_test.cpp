@@ -9,6 +9,7 @@
 #include "engine/assets/asset.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/core/object_template.h"
+#include "engine/core/scene.h"
 #include "engine/render/image.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/rect_transform.h"
@@ -17,6 +18,7 @@
 #include "framework/hotupdate/version_mgr.h"
 #include "framework/launch/hot_update_panel.h"
 #include "framework/launch/launch_types.h"
+#include "framework/launch/loading_ui.h"
 
 namespace hotupdate_test {
 namespace {
@@ -112,6 +114,26 @@ TEST_F(PanelTemplate, RendersAsItsReferencePictures) {
 
   panel->ShowErrorTips(kConnectionError);
   ExpectPicture("hot_update_error");
+}
+
+TEST_F(PanelTemplate, StartPanelAndTipRenderAsTheirReferencePictures) {
+  auto make = [&](const char* uri) {
+    auto asset = bundle->LoadAsset<engine::TemplateAsset>(std::string("Assets/AssetsPackage/") + uri);
+    EXPECT_NE(asset, nullptr) << uri;
+    auto made = engine::Instantiate(asset->Template(), &ui->Root());
+    EXPECT_TRUE(made.Ok()) << made.Error();
+    return *made;
+  };
+  engine::DestroyImmediate(panel->GetSceneObject());
+  engine::SceneObject* start = make("GUI/LoadPanel.prefab");
+  LoadingUI* loading = start->GetComponent<LoadingUI>();
+  ASSERT_NE(loading, nullptr);
+  loading->EndLoading();
+  ExpectPicture("start_panel");
+
+  engine::SceneObject* tip = make("GUI/Tips.prefab");
+  tip->GetTransform()->Find("TipsText")->GetSceneObject()->GetComponent<engine::ui::Text>()->SetText("网络连接已恢复 · Connection restored");
+  ExpectPicture("tip");
 }
 
 TEST_F(PanelTemplate, AMovedProgressBarFailsThePicture) {
