@@ -59,6 +59,7 @@ const std::vector<std::string> EXPECTED_TABLES = {
     "resource 3001 GUI/Atlas/common.spriteatlas common 3001",
     "resource 3002 GUI/Atlas/icons.spriteatlas icons 3002",
     "resource 4001 Effect/boom.prefab boom 4001",
+    "resource 4002 Effect/sparkle.prefab sparkle 4002",
     "uri 2002 Sound/UI/click.wav",
     "audio bg.wav 2001 0.8 0",
     "audio click.wav 2002 1 0",

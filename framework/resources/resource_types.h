@@ -1,5 +1,5 @@
 #pragma once
 // Registers the resource layer's types that data names by text (templates carry
-// "PrefabBinder" components); the program calls it once at start.
+// "PrefabBinder", "EffPlayer" and particle system components); the program calls it once at start.
 
 void RegisterResourceTypes();
