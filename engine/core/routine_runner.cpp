@@ -86,8 +86,11 @@ void RoutineRunner::Resume(RoutineTask& task) {
   if (task.root.done()) {
     if (auto error = task.root.promise().error) World::ReportException(error, World::Describe(*task.owner, "routine"));
     Finish(task);
-  } else if (task.finished) {
-    task.root.destroy();  // stopped from inside itself
+  }
+  // Stopped from inside itself (its object deactivated or destroyed, or an explicit stop),
+  // whether it then waited or ran to its end: Finish left the frame to be freed here.
+  if (task.finished && task.root) {
+    task.root.destroy();
     task.root = {};
   }
 }

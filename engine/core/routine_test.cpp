@@ -255,12 +255,26 @@ Routine DestroysItsObject(Behaviour* self, int* after) {
   ++*after;
 }
 
+// Stopping itself and then running to its end, with no wait between, still frees the frame.
+Routine HidesItsObjectAndEnds(Behaviour* self, int* after) {
+  co_await NextFrame{};
+  self->GetSceneObject()->SetActive(false);
+  ++*after;
+}
+
 TEST_F(RoutineTest, RoutineThatStopsOrDestroysItsOwner) {
   RoutineHandle handle;
   int after = 0;
   handle = m_host->StartRoutine(StopsItself(m_host, &handle, &after));
   Steps(3);
   EXPECT_EQ(after, 1);
+
+  int afterHide = 0;
+  m_host->StartRoutine(HidesItsObjectAndEnds(m_host, &afterHide));
+  Steps(2);
+  EXPECT_EQ(afterHide, 1);
+  EXPECT_EQ(Routine::LiveCount(), 0);
+  m_host->GetSceneObject()->SetActive(true);
 
   int afterDestroy = 0;
   m_host->StartRoutine(DestroysItsObject(m_host, &afterDestroy));
