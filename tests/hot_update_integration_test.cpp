@@ -267,6 +267,9 @@ class ClientProcess {
   ClientProcess(const fs::path& root, const std::string& webUrl, const std::string& logName) {
     std::vector<std::string> argv = {CLIENT_PROGRAM, "--update-only", "--web-url", webUrl,
                                      "--data-dir", (root / "data").string(), "--builtin-dir", (root / "builtin").string()};
+#ifdef TEST_EMULATOR
+    argv.insert(argv.begin(), TEST_EMULATOR);  // qemu-user cannot exec an arm64 program by itself
+#endif
     m_pid = fork();
     if (m_pid == 0) {
       int fd = ::open((root / logName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
