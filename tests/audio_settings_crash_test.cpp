@@ -13,40 +13,16 @@
 #include <vector>
 
 #include "engine/settings/settings_store.h"
+#include "tests/kill_after_first_line.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 void RunAndKill(const fs::path& root, const std::string& event) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  std::string rootArg = root.string(), eventArg = event;
-  std::vector<char*> args;
-#ifdef TEST_EMULATOR
-  args.push_back(const_cast<char*>(TEST_EMULATOR));
-#endif
-  for (char* arg : {const_cast<char*>(AUDIO_SETTINGS_CHILD), rootArg.data(), eventArg.data()}) args.push_back(arg);
-  args.push_back(nullptr);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string line;
-  char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(line, "ready");
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+  KilledChild child = KillAfterFirstLine({AUDIO_SETTINGS_CHILD, root.string(), event});
+  ASSERT_EQ(child.firstLine, "ready");
+  ASSERT_TRUE(child.killedBySigkill) << "child status " << child.status;
 }
 
 TEST(AudioSettingsCrashTest, FactorsAreDurableAfterPauseFocusLossOrQuit) {

@@ -14,6 +14,7 @@
 
 #include "engine/log/log.h"
 #include "engine/settings/settings_store.h"
+#include "tests/kill_after_first_line.h"
 
 namespace engine {
 namespace {
@@ -22,35 +23,9 @@ namespace fs = std::filesystem;
 
 // Runs the writer child for one round and kills it once it reports the save.
 void RunAndKill(const fs::path& file, int round) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  std::string fileArg = file.string();
-  std::string roundArg = std::to_string(round);
-  std::vector<char*> args;
-#ifdef TEST_EMULATOR  // a cross build's child runs through the emulator
-  args.push_back(const_cast<char*>(TEST_EMULATOR));
-#endif
-  for (char* arg : {const_cast<char*>(SETTINGS_WRITER_PATH), fileArg.data(), roundArg.data()}) args.push_back(arg);
-  args.push_back(nullptr);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string line;
-  char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  EXPECT_EQ(line, "saved");
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+  KilledChild child = KillAfterFirstLine({SETTINGS_WRITER_PATH, file.string(), std::to_string(round)});
+  EXPECT_EQ(child.firstLine, "saved");
+  ASSERT_TRUE(child.killedBySigkill) << "child status " << child.status;
 }
 
 TEST(SettingsCrashTest, SavedSettingsSurviveKillNine) {
