@@ -103,6 +103,9 @@ TEST_F(UiRoot, TipsDriftUpForASecondAndGoAway) {
 }
 
 TEST_F(UiRoot, StartPanelEntersTheScriptOnTheFirstTapOnly) {
+#ifdef LAUNCH_UNDER_TSAN
+  GTEST_SKIP() << "the embedded runtime deadlocks under ThreadSanitizer";
+#endif
   SetBuiltInVersion("1.2.0.0", "1.2.0.7");
   VersionMgr::instance().Init();
   UIMgr* root = MakeRoot();
