@@ -144,6 +144,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterAudioBindings();
   RegisterVersionBindings();
   RegisterScriptDelegates();
+  RegisterSpriteBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
