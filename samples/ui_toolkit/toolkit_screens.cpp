@@ -2,9 +2,13 @@
 
 #include <vector>
 
+void PlayTutorialGuide(engine::testing::UiHarness& ui);
+
 std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
   static const std::vector<ToolkitScreen> screens = {
+      {"tutorial_guide", "a tutorial step: the guide mask's hole moved on to the shop after a tap through it",
+       {.screenWidth = 960, .screenHeight = 540}, PlayTutorialGuide},
   };
   return screens;
 }
