@@ -85,7 +85,7 @@ void TapColMgr::Ended(engine::Vector2 position) {
   const engine::Ref<engine::SceneObject> tapped = hit ? hit.collider->GetSceneObject() : nullptr;
   hit = {};
   const bool endsOnUi = m_beganOnUi || IsClickUI(position);
-  int lock = moveLock;
+  const int lock = moveLock;
   if (endsOnUi) {
     Restart(position);
   } else {
