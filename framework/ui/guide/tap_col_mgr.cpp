@@ -67,7 +67,10 @@ void TapColMgr::Moved(engine::Vector2 position) {
     return;
   }
   QueryWorld(position);
-  if (IsClickUI(position) || hit) {
+  const bool overUi = IsClickUI(position);
+  // A collider the UI covers is not under the finger.
+  if (overUi) hit = {};
+  if (overUi || hit) {
     Restart(position);
     return;
   }

@@ -130,6 +130,19 @@ TEST_F(TapColMgrTest, ATouchEndingOnTheCrateTapsItAndOneThatLeftItDoesNot) {
   }
 }
 
+TEST_F(TapColMgrTest, ACrateUnderTheHudIsNeverTapped) {
+  engine::SceneObject* hidden = engine::SceneObject::Create("Hidden");
+  hidden->GetTransform()->SetPosition({-7.5f, 4, 0});  // under the HUD's (100, 650)
+  hidden->AddComponent<engine::BoxCollider2D>();
+  recorder.clickable.insert(hidden);
+  ui.Tap(HUD);
+  ui.Down(0, WORLD);
+  ui.Move(0, HUD);
+  ui.Up(0, HUD);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_FALSE(manager->hit);
+}
+
 TEST_F(TapColMgrTest, ATapOnAnObjectWithoutAClickComponentOnlyEndsTheTouch) {
   recorder.clickable.clear();
   ui.Tap(CRATE);
