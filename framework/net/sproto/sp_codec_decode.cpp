@@ -44,6 +44,7 @@ bool DecodeStructChunk(const SpType& type, const SpField& field, const uint8_t* 
 
 bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, size_t size, SpObject& out, int depth,
                  std::string& error) {
+  using Layout = SpArray::Layout;
   switch (field.Kind) {
     case SpFieldKind::Integer:
     case SpFieldKind::Double: {
@@ -53,45 +54,48 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
         error = SpFieldError(type, field, error);
         return false;
       }
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
       const uint8_t* p = data + 1;
       if (field.Kind == SpFieldKind::Integer && !field.IsDecimal()) {
-        std::span<int64_t> values = items.ResizeIntegers(count);
+        out = SpObject::CreateArray(Layout::Integers, count);
+        std::span<int64_t> values = out.AsArray()->ResizeIntegers(count);
         for (size_t i = 0; i < count; ++i, p += width) values[i] = spwire::LoadInteger(p, width);
         return true;
       }
-      items.Reserve(count, SpArray::Layout::Objects);
+      out = SpObject::CreateArray(Layout::Objects, count);
+      std::span<SpObject> items = out.AsArray()->ResizeObjects(count);
       for (size_t i = 0; i < count; ++i, p += width) {
-        items.Append(field.Kind == SpFieldKind::Double ? MakeDouble(p) : MakeInteger(field, spwire::LoadInteger(p, width)));
+        items[i] = field.Kind == SpFieldKind::Double ? MakeDouble(p) : MakeInteger(field, spwire::LoadInteger(p, width));
       }
       return true;
     }
     case SpFieldKind::Boolean: {
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
-      std::span<uint8_t> values = items.ResizeBooleans(size);
+      out = SpObject::CreateArray(Layout::Booleans, size);
+      std::span<uint8_t> values = out.AsArray()->ResizeBooleans(size);
       for (size_t i = 0; i < size; ++i) values[i] = data[i] != 0;
       return true;
     }
     case SpFieldKind::String:
     case SpFieldKind::Binary:
     case SpFieldKind::Struct: {
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
-      bool ok = spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
-        if (field.Kind == SpFieldKind::Struct) {
-          SpObject item;
-          if (!DecodeStructChunk(*field.Type, field, element, length, item, depth, error)) return false;
-          items.Append(std::move(item));
-        } else {
-          std::string_view text(reinterpret_cast<const char*>(element), length);
-          items.Append(field.Kind == SpFieldKind::String ? SpObject(text) : SpObject::FromBytes(text));
-        }
+      // Counted first, so the elements are written in place into storage of the right size.
+      size_t count = 0;
+      if (!spwire::ForEachChunkElement(data, size, error, [&](const uint8_t*, size_t) {
+            ++count;
+            return true;
+          })) {
+        error = SpFieldError(type, field, error);
+        return false;
+      }
+      out = SpObject::CreateArray(Layout::Objects, count);
+      std::span<SpObject> items = out.AsArray()->ResizeObjects(count);
+      size_t index = 0;
+      return spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
+        SpObject& item = items[index++];
+        if (field.Kind == SpFieldKind::Struct) return DecodeStructChunk(*field.Type, field, element, length, item, depth, error);
+        std::string_view text(reinterpret_cast<const char*>(element), length);
+        item = field.Kind == SpFieldKind::String ? SpObject(text) : SpObject::FromBytes(text);
         return true;
       });
-      if (!ok && error.find("array element") == 0) error = SpFieldError(type, field, error);
-      return ok;
     }
   }
   return false;
