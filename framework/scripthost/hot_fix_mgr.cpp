@@ -148,6 +148,8 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterVersionBindings();
   RegisterScriptDelegates();
   RegisterSpriteBindings();
+  RegisterPagingBindings();
+  RegisterUiGuideBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
