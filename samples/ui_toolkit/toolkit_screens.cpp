@@ -1,0 +1,26 @@
+#include "samples/ui_toolkit/toolkit_screens.h"
+
+#include <vector>
+
+std::span<const ToolkitScreen> ToolkitScreens() {
+  // One row per sample screen, each played by its own file in this folder.
+  static const std::vector<ToolkitScreen> screens = {
+  };
+  return screens;
+}
+
+engine::render::Image RenderToolkitScreen(const ToolkitScreen& screen) {
+  engine::testing::UiHarness ui(screen.options);
+  screen.play(ui);
+  ui.Step();
+  return ui.Render();
+}
+
+engine::Outcome<std::filesystem::path> WriteToolkitScreen(const ToolkitScreen& screen,
+                                                         const std::filesystem::path& folder) {
+  std::filesystem::path file = folder / (std::string(screen.name) + ".png");
+  if (engine::Status written = RenderToolkitScreen(screen).WritePng(file); !written) {
+    return engine::Fail(file.string() + ": " + written.Error());
+  }
+  return file;
+}
