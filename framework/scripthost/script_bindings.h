@@ -29,5 +29,7 @@ void RegisterVersionBindings();
 // Texture2D, Sprite, Image, RawImage, Button, ParticleSystem, SpriteManager, GameIconSO,
 // ParticleManager and its pool and timer, AnimationEventTrigger, EffPlayer, ScreenCapture.
 void RegisterSpriteBindings();
+// ScrollRect, ScrollRectBase, MainUIScrollRectInsideCtrl, ScrollRectEx, PageView.
+void RegisterPagingBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
