@@ -149,6 +149,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterScriptDelegates();
   RegisterSpriteBindings();
   RegisterPagingBindings();
+  RegisterUiGuideBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

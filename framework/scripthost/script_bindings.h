@@ -31,5 +31,7 @@ void RegisterVersionBindings();
 void RegisterSpriteBindings();
 // ScrollRect, ScrollRectBase, MainUIScrollRectInsideCtrl, ScrollRectEx, PageView.
 void RegisterPagingBindings();
+// GlobalObjs, the guide masks, NewGuide and TapColMgr; Canvas lookup.
+void RegisterUiGuideBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
