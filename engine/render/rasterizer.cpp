@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
-#include "engine/render/pixel_lanes.h"
+#include "engine/render/pixel_spans.h"
 
 // Positions snap to 1/256 pixel (SUB) and texel coordinates are carried in 16.16 fixed point,
 // so everything after the per-quad setup is integer arithmetic.
@@ -35,7 +35,15 @@ int FirstCentreAtOrAfter(int64_t fixedEdge) {
   return static_cast<int>(std::clamp<int64_t>(CeilDiv(fixedEdge - HALF, SUB), -(1 << 21), 1 << 21));
 }
 
-int64_t Snap(double v) { return std::llround(v * static_cast<double>(SUB)); }
+// std::llround without the library call (half away from zero), exact for |v| < 2^52; the
+// callers keep v far inside that.
+inline int64_t RoundToInt(double v) {
+  const int64_t whole = static_cast<int64_t>(v);
+  const double fraction = v - static_cast<double>(whole);
+  return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
+int64_t Snap(double v) { return RoundToInt(v * static_cast<double>(SUB)); }
 
 bool Finite(const Quad& q) {
   for (const Vertex& v : q.vertices)
@@ -225,16 +233,33 @@ struct Shade {
   }
 };
 
-void FillSpan(uint8_t* d, int count, Color32 c) {
-  const uint32_t word = uint32_t{c.r} | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24);
-  if (c.a == 255) {
-    for (int i = 0; i < count; ++i) Store(d + i * 4, word);
-    return;
-  }
-  for (int i = 0; i < count; ++i) BlendWord(d + i * 4, word & 0xFFFFFFu, c.a);
-}
+// Buffers a rasterisation reuses from quad to quad.
+struct Scratch {
+  detail::ColumnMap columns;
+  std::vector<uint8_t> rows[2];  // horizontally mixed (or gathered) texel rows
+  const uint8_t* rowSource[2] = {nullptr, nullptr};
 
-uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageView target) {
+  void BeginQuad() {
+    const size_t bytes = static_cast<size_t>(columns.PaddedCount()) * 4;
+    for (int i = 0; i < 2; ++i) {
+      if (rows[i].size() < bytes) rows[i].resize(bytes);
+      rowSource[i] = nullptr;
+    }
+  }
+  // The texel row `source` prepared by `prepare` (gathered or mixed), done once while
+  // consecutive pixel rows keep reading it; `keep` is a prepared row that must stay.
+  template <class Prepare>
+  const uint8_t* Row(const uint8_t* source, const uint8_t* keep, Prepare prepare) {
+    for (int i = 0; i < 2; ++i)
+      if (rowSource[i] == source) return rows[i].data();
+    const int slot = rowSource[0] == keep && keep ? 1 : 0;
+    prepare(source, rows[slot].data());
+    rowSource[slot] = source;
+    return rows[slot].data();
+  }
+};
+
+uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageView target, Scratch& scratch) {
   // Left/right and bottom/top with their texture coordinates, whichever way the quad was wound.
   double xL = q.vertices[0].position.x, xR = q.vertices[2].position.x;
   double uL = q.vertices[0].uv.x, uR = q.vertices[2].uv.x;
@@ -252,10 +277,18 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
 
   Sampler sampler(q.texture, q.sampling);
   const Shade shade{q.color, hole, target.height};
-  const size_t width = static_cast<size_t>(b.x1 - b.x0);
-  if (sampler.White() && !hole.active) {
-    for (int row = b.y0; row < b.y1; ++row) FillSpan(target.Row(row) + b.x0 * 4, b.x1 - b.x0, q.color);
-    return width * static_cast<size_t>(b.y1 - b.y0);
+  const int width = b.x1 - b.x0;
+  const uint64_t area = static_cast<uint64_t>(width) * static_cast<uint64_t>(b.y1 - b.y0);
+  if (sampler.White()) {
+    for (int row = b.y0; row < b.y1; ++row) {
+      uint8_t* d = target.Row(row) + b.x0 * 4;
+      if (!hole.active) {
+        detail::FillSpan(d, width, q.color);
+        continue;
+      }
+      for (int column = b.x0; column < b.x1; ++column, d += 4) shade(d, 0xFFFFFFFFu, column, row);
+    }
+    return area;
   }
 
   // Texel coordinate of pixel (c, r) = a + b * c (x) and a + b * r (y), in 16.16.
@@ -270,101 +303,57 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
   constexpr double MAX_TEXELS = 1 << 24;
   if (!(std::fabs(ax) < MAX_TEXELS && std::fabs(bx) < MAX_TEXELS && std::fabs(ay) < MAX_TEXELS && std::fabs(by) < MAX_TEXELS))
     return 0;
-  const int64_t stepX = std::llround(bx * 65536), startX = std::llround(ax * 65536);
-  const int64_t stepY = std::llround(by * 65536), startY = std::llround(ay * 65536);
+  const int64_t stepX = RoundToInt(bx * 65536), startX = RoundToInt(ax * 65536);
+  const int64_t stepY = RoundToInt(by * 65536), startY = RoundToInt(ay * 65536);
+  const int64_t firstX = startX + stepX * b.x0;
   const bool aligned = (stepX == 65536 || stepX == -65536) && (stepY == 65536 || stepY == -65536) &&
-                       ((startX + stepX * b.x0 - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
+                       ((firstX - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
   if (aligned) sampler.UseNearest();
 
-  // Every row samples the same columns: their texel pairs and weights are worked out once.
-  std::vector<Sampler::ColumnTap> taps;
-  if (sampler.Bilinear() && !sampler.White()) {
-    taps.resize(width);
-    for (size_t i = 0; i < width; ++i) taps[i] = sampler.Tap(startX + stepX * (b.x0 + static_cast<int64_t>(i)));
+  if (hole.active) {  // the guide mask: per pixel, it is one quad a frame
+    for (int row = b.y0; row < b.y1; ++row) {
+      uint8_t* d = target.Row(row) + b.x0 * 4;
+      const int64_t ty = startY + stepY * row;
+      int64_t tx = firstX;
+      for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4) shade(d, sampler.Sample(tx, ty), column, row);
+    }
+    return area;
   }
+
+  if (!sampler.Bilinear()) {
+    const int64_t first = firstX >> 16, last = (firstX + stepX * (width - 1)) >> 16;
+    // Texels running 1:1 along the row are blended straight from the texture.
+    const bool direct = stepX == 65536 && first >= 0 && last < sampler.width();
+    if (!direct) {
+      scratch.columns.Nearest(firstX, stepX, width, sampler.width());
+      scratch.BeginQuad();
+    }
+    const auto gather = [&](const uint8_t* texels, uint8_t* out) { scratch.columns.Gather(texels, out); };
+    for (int row = b.y0; row < b.y1; ++row) {
+      const uint8_t* texels = sampler.Row(startY + stepY * row);
+      if (!direct) texels = scratch.Row(texels, nullptr, gather);
+      detail::BlendSpan(target.Row(row) + b.x0 * 4, direct ? texels + first * 4 : texels, width, q.color);
+    }
+    return area;
+  }
+
+  // Bilinear: every row samples the same columns, and consecutive rows mostly share their two
+  // texel rows, so each texel row is mixed horizontally once and rows only mix vertically.
+  scratch.columns.Bilinear(firstX, stepX, width, sampler.width());
+  scratch.BeginQuad();
+  const auto mixRow = [&](const uint8_t* texels, uint8_t* out) { scratch.columns.MixRow(texels, out); };
   for (int row = b.y0; row < b.y1; ++row) {
-    const int64_t ty = startY + stepY * row;
+    const Sampler::RowPair pair = sampler.Rows(startY + stepY * row);
     uint8_t* d = target.Row(row) + b.x0 * 4;
-    int64_t tx = startX + stepX * b.x0;
-    if (sampler.White()) {
-      for (int column = b.x0; column < b.x1; ++column, d += 4) shade(d, 0xFFFFFFFFu, column, row);
-    } else if (!sampler.Bilinear()) {
-      const uint8_t* texels = sampler.Row(ty);
-      const int64_t first = tx >> 16, last = (tx + stepX * (b.x1 - 1 - b.x0)) >> 16;
-      const bool inside = first >= 0 && last >= 0 && first < sampler.width() && last < sampler.width();
-      const bool alphaOnly = q.color.r == 255 && q.color.g == 255 && q.color.b == 255 && q.color.a < 255;
-      if (alphaOnly && !hole.active && inside && stepX == 65536) {
-        const uint8_t* t = texels + first * 4;
-        const int n = b.x1 - b.x0;
-        const detail::U16x8 fade = detail::U16x8{} + static_cast<uint16_t>(q.color.a);
-        int i = 0;
-        for (; i + 2 <= n; i += 2, t += 8, d += 8) {
-          const detail::U16x8 src = detail::LoadPair(t);
-          detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::Div255(detail::AlphaOf(src) * fade)));
-        }
-        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, MulDiv255(Load(t) >> 24, q.color.a));
-      } else if (shade.white && !hole.active && inside && stepX == 65536) {
-        // Texels run 1:1 along the row: opaque ones are copied, clear ones skipped.
-        const uint8_t* t = texels + first * 4;
-        const int n = b.x1 - b.x0;
-        int i = 0;
-        for (; i + 4 <= n; i += 4, t += 16, d += 16) {  // four at a time: most runs are all opaque or all clear
-          const uint32_t t0 = Load(t), t1 = Load(t + 4), t2 = Load(t + 8), t3 = Load(t + 12);
-          if (((t0 & t1 & t2 & t3) >> 24) == 255) {
-            std::memcpy(d, t, 16);
-          } else if (((t0 | t1 | t2 | t3) >> 24) != 0) {
-            for (int k = 0; k < 16; k += 8) {
-              const detail::U16x8 src = detail::LoadPair(t + k);
-              detail::StorePair(d + k, detail::Over(detail::LoadPair(d + k), src, detail::AlphaOf(src)));
-            }
-          }
-        }
-        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, Load(t) >> 24);
-      } else if (shade.white && !hole.active) {
-        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4) {
-          const uint32_t t = sampler.Nearest(texels, tx);
-          BlendWord(d, t & 0xFFFFFFu, t >> 24);
-        }
-      } else {
-        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
-          shade(d, sampler.Nearest(texels, tx), column, row);
-      }
+    if (pair.fy == 0 || pair.top == pair.bottom) {  // the vertical mix would give the top row back
+      detail::BlendSpan(d, scratch.Row(pair.top, nullptr, mixRow), width, q.color);
     } else {
-      const Sampler::RowPair rows = sampler.Rows(ty);
-      const Sampler::ColumnTap* tap = taps.data();
-      if (shade.white && !hole.active) {
-        // In chunks: gather the texels, then mix and blend two pixels at a time.
-        constexpr int CHUNK = 128;
-        uint32_t p00[CHUNK], p10[CHUNK], p01[CHUNK], p11[CHUNK], fx[CHUNK];
-        for (int begin = 0, n = b.x1 - b.x0; begin < n; begin += CHUNK) {
-          const int count = std::min(CHUNK, n - begin);
-          for (int i = 0; i < count; ++i, ++tap) {
-            p00[i] = Load(rows.top + tap->xa), p10[i] = Load(rows.top + tap->xb);
-            p01[i] = Load(rows.bottom + tap->xa), p11[i] = Load(rows.bottom + tap->xb);
-            fx[i] = tap->fx;
-          }
-          int i = 0;
-          const detail::U16x8 fy = detail::U16x8{} + static_cast<uint16_t>(rows.fy);
-          for (; i + 2 <= count; i += 2, d += 8) {  // two pixels a step in 16-bit lanes
-            const uint16_t f0 = static_cast<uint16_t>(fx[i]), f1 = static_cast<uint16_t>(fx[i + 1]);
-            const detail::U16x8 f = {f0, f0, f0, f0, f1, f1, f1, f1};
-            const detail::U16x8 top = detail::Mix(detail::MakePair(p00[i], p00[i + 1]), detail::MakePair(p10[i], p10[i + 1]), f);
-            const detail::U16x8 bottom =
-                detail::Mix(detail::MakePair(p01[i], p01[i + 1]), detail::MakePair(p11[i], p11[i + 1]), f);
-            const detail::U16x8 src = detail::Mix(top, bottom, fy);
-            detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::AlphaOf(src)));
-          }
-          for (; i < count; ++i, d += 4) {
-            const uint32_t m = Sampler::Mix(Sampler::Mix(p00[i], p10[i], fx[i]), Sampler::Mix(p01[i], p11[i], fx[i]), rows.fy);
-            BlendWord(d, m & 0xFFFFFFu, m >> 24);
-          }
-        }
-      } else {
-        for (int column = b.x0; column < b.x1; ++column, ++tap, d += 4) shade(d, sampler.SampleTap(rows, *tap), column, row);
-      }
+      const uint8_t* top = scratch.Row(pair.top, pair.bottom, mixRow);
+      const uint8_t* bottom = scratch.Row(pair.bottom, pair.top, mixRow);
+      detail::BlendMixedSpan(d, top, bottom, pair.fy, width, q.color);
     }
   }
-  return width * static_cast<size_t>(b.y1 - b.y0);
+  return area;
 }
 
 struct FixedPoint {
@@ -405,7 +394,7 @@ uint64_t RasterizeTriangle(FixedPoint p0, FixedPoint p1, FixedPoint p2, const Sa
         const double sum = static_cast<double>(area);
         const double tx = (static_cast<double>(w0) * p0.tx + static_cast<double>(w1) * p1.tx + static_cast<double>(w2) * p2.tx) / sum;
         const double ty = (static_cast<double>(w0) * p0.ty + static_cast<double>(w1) * p1.ty + static_cast<double>(w2) * p2.ty) / sum;
-        t = sampler.Sample(std::llround(tx * 65536), std::llround(ty * 65536));
+        t = sampler.Sample(RoundToInt(tx * 65536), RoundToInt(ty * 65536));
       }
       shade(target.Row(row) + column * 4, t, column, row);
       ++written;
@@ -455,13 +444,14 @@ void Clear(ImageView target, Color32 color) {
 RasterStats Rasterize(const DrawList& list, ImageView target) {
   RasterStats stats;
   if (!target.rgba || target.width <= 0 || target.height <= 0) return stats;
+  Scratch scratch;
   for (const Quad& q : list.Quads()) {
     ++stats.quads;
     if (q.color.a == 0 || !Finite(q)) continue;
     const PixelBounds clip = ClipBounds(list, q.clip, target);
     if (clip.Empty()) continue;
     const Hole hole = HoleOf(list, q);
-    stats.pixels += IsAxisAligned(q) ? RasterizeRect(q, hole, clip, target) : RasterizeGeneral(q, hole, clip, target);
+    stats.pixels += IsAxisAligned(q) ? RasterizeRect(q, hole, clip, target, scratch) : RasterizeGeneral(q, hole, clip, target);
   }
   return stats;
 }
