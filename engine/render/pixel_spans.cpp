@@ -1,21 +1,25 @@
 #include "engine/render/pixel_spans.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 
 #include "engine/render/pixel_lanes.h"
+#include "engine/render/pixel_words.h"
 
 namespace engine::render::detail {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
   return v;
+}
+
+// The alpha bytes of two pixels held in one word, each folded to 0..255.
+inline uint32_t Alphas(uint64_t v, bool all) {
+  const uint32_t a = static_cast<uint32_t>(v >> 24) & 255, b = static_cast<uint32_t>(v >> 56);
+  return all ? a & b : a | b;
 }
 
 // Four texels with the alpha every one of them has at least (all) and any of them has (any),
@@ -29,18 +33,15 @@ struct Texels {
   const uint8_t* p;
   bool Read(int i, Group& g) const {
     const uint8_t* at = p + i * 4;
-    const uint32_t t0 = Load(at), t1 = Load(at + 4), t2 = Load(at + 8), t3 = Load(at + 12);
-    g.any = (t0 | t1 | t2 | t3) >> 24;
+    const uint64_t t0 = Load64(at), t1 = Load64(at + 8);
+    g.any = Alphas(t0 | t1, false);
     if (g.any == 0) return false;
-    g.all = (t0 & t1 & t2 & t3) >> 24;
+    g.all = Alphas(t0 & t1, true);
     g.at = at;
     return true;
   }
   Px4 Pixels(const Group& g) const { return Load4(g.at); }
-  Texels Tail(int from, int count, uint8_t* padded) const {
-    std::memcpy(padded, p + from * 4, static_cast<size_t>(count) * 4);
-    return {padded};
-  }
+  uint32_t Texel(int i) const { return LoadWord(p + i * 4); }
 };
 
 struct Mixed {
@@ -49,15 +50,10 @@ struct Mixed {
   U16x8 fy;
   bool Read(int i, Group& g) const {
     const uint8_t *a = top + i * 4, *b = bottom + i * 4;
-    uint32_t any = 0, all = ~0u;
-    for (int k = 0; k < 16; k += 4) {
-      const uint32_t x = Load(a + k), y = Load(b + k);
-      any |= x | y;
-      all &= x & y;
-    }
-    g.any = any >> 24;
+    const uint64_t a0 = Load64(a), a1 = Load64(a + 8), b0 = Load64(b), b1 = Load64(b + 8);
+    g.any = Alphas(a0 | a1 | b0 | b1, false);
     if (g.any == 0) return false;  // the mix of clear texels is clear
-    g.all = all >> 24;              // and of opaque ones opaque
+    g.all = Alphas(a0 & a1 & b0 & b1, true);  // and of opaque ones opaque
     g.at = a;
     return true;
   }
@@ -66,8 +62,7 @@ struct Mixed {
     const Px4 p = Load4(g.at), q = Load4(b);
     return {Mix(p.lo, q.lo, fy), Mix(p.hi, q.hi, fy)};
   }
-  // The rows are padded by their producer: the tail reads in place.
-  Mixed Tail(int from, int, uint8_t*) const { return {top + from * 4, bottom + from * 4, fy}; }
+  uint32_t Texel(int i) const { return MixWord(LoadWord(top + i * 4), LoadWord(bottom + i * 4), fy[0]); }
 };
 
 template <bool TINTED, class Source>
@@ -76,12 +71,12 @@ inline void BlendGroup(uint8_t* d, const Source& source, const Group& g, U16x8 t
     if (g.all == 255) return (void)std::memcpy(d, g.at, 16);
   Px4 s = source.Pixels(g);
   if constexpr (TINTED) s = {Div255(s.lo * tint), Div255(s.hi * tint)};
-  if (g.all == 255 && (!TINTED || tintOpaque)) return Store4(d, s);  // what Over gives at alpha 255
+  if (std::is_same_v<Source, Texels> && g.all == 255 && (!TINTED || tintOpaque)) return Store4(d, s);  // what Over gives at alpha 255
   const Px4 under = Load4(d);
   Store4(d, {Over(under.lo, s.lo, AlphaOf(s.lo)), Over(under.hi, s.hi, AlphaOf(s.hi))});
 }
 
-// The last n % 4 pixels go through a zero-padded copy, so no read or write leaves the span.
+// The last n % 4 pixels one at a time, by the scalar definition.
 template <bool TINTED, class Source>
 void BlendRun(uint8_t* d, int n, Color32 tint, const Source& source) {
   const U16x8 t = Splat(tint.r, tint.g, tint.b, tint.a);
@@ -90,14 +85,9 @@ void BlendRun(uint8_t* d, int n, Color32 tint, const Source& source) {
   int i = 0;
   for (; i + 4 <= n; i += 4)
     if (source.Read(i, g)) BlendGroup<TINTED>(d + i * 4, source, g, t, tintOpaque);
-  if (i == n) return;
-  const size_t bytes = static_cast<size_t>(n - i) * 4;
-  uint8_t padded[16] = {}, pixels[16] = {};
-  const Source rest = source.Tail(i, n - i, padded);
-  std::memcpy(pixels, d + i * 4, bytes);
-  if (rest.Read(0, g)) {
-    BlendGroup<TINTED>(pixels, rest, g, t, tintOpaque);
-    std::memcpy(d + i * 4, pixels, bytes);
+  for (; i < n; ++i) {
+    const uint32_t s = TINTED ? TintWord(source.Texel(i), tint) : source.Texel(i);
+    BlendWord(d + i * 4, s & 0xFFFFFFu, s >> 24);
   }
 }
 
@@ -124,18 +114,13 @@ void FillSpan(uint8_t* destination, int n, Color32 c) {
     return;
   }
   const U16x8 s = Splat(c.r, c.g, c.b, c.a), a = U16x8{} + static_cast<uint16_t>(c.a);
-  const auto blend = [&](uint8_t* d) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint8_t* d = destination + i * 4;
     const Px4 under = Load4(d);
     Store4(d, {Over(under.lo, s, a), Over(under.hi, s, a)});
-  };
-  int i = 0;
-  for (; i + 4 <= n; i += 4) blend(destination + i * 4);
-  if (i == n) return;
-  uint8_t pixels[16] = {};
-  const size_t bytes = static_cast<size_t>(n - i) * 4;
-  std::memcpy(pixels, destination + i * 4, bytes);
-  blend(pixels);
-  std::memcpy(destination + i * 4, pixels, bytes);
+  }
+  for (; i < n; ++i) BlendWord(destination + i * 4, word & 0xFFFFFFu, c.a);
 }
 
 void ColumnMap::Nearest(int64_t startX, int64_t stepX, int n, int textureWidth) {
@@ -149,22 +134,33 @@ void ColumnMap::Nearest(int64_t startX, int64_t stepX, int n, int textureWidth) 
 void ColumnMap::Bilinear(int64_t startX, int64_t stepX, int n, int textureWidth) {
   m_count = n;
   m_padded = (n + 3) & ~3;
+  m_single = textureWidth < 2;
   const size_t padded = static_cast<size_t>(m_padded);
   m_first.resize(padded);
-  m_second.resize(padded);
-  m_weights.resize(padded * 4);
+  m_weights.resize(padded * 8);
   int64_t tx = startX;
   for (size_t i = 0; i < padded; ++i) {
-    if (i < static_cast<size_t>(n)) {
-      const int64_t sx = tx - 32768, x0 = sx >> 16;
-      m_first[i] = static_cast<uint32_t>(std::clamp<int64_t>(x0, 0, textureWidth - 1) * 4);
-      m_second[i] = static_cast<uint32_t>(std::clamp<int64_t>(x0 + 1, 0, textureWidth - 1) * 4);
-      std::fill_n(&m_weights[i * 4], 4, static_cast<uint16_t>((sx >> 8) & 255));
-      tx += stepX;
-    } else {
-      m_first[i] = m_first[i - 1], m_second[i] = m_second[i - 1];
-      std::fill_n(&m_weights[i * 4], 4, uint16_t{0});
+    uint16_t* w = &m_weights[i * 8];
+    if (i >= static_cast<size_t>(n)) {
+      m_first[i] = m_first[i - 1];
+      std::copy_n(w - 8, 8, w);
+      continue;
     }
+    const int64_t sx = tx - 32768, x0 = sx >> 16, f = (sx >> 8) & 255;
+    tx += stepX;
+    // Each column reads one texel pair with one 8-byte load. A column clamped at an edge reads
+    // a single texel twice, which is the pair beside it weighted all to that texel.
+    uint16_t left = static_cast<uint16_t>(256 - f), right = static_cast<uint16_t>(f);
+    int64_t pair = x0;
+    if (x0 < 0 || x0 + 1 > textureWidth - 1) {
+      const int64_t texel = std::clamp<int64_t>(x0, 0, textureWidth - 1);
+      pair = texel < textureWidth - 1 ? texel : texel - 1;
+      left = pair == texel ? 256 : 0;
+      right = static_cast<uint16_t>(256 - left);
+    }
+    m_first[i] = static_cast<uint32_t>(std::max<int64_t>(pair, 0) * 4);
+    std::fill_n(w, 4, left);
+    std::fill_n(w + 4, 4, right);
   }
 }
 
@@ -173,14 +169,21 @@ void ColumnMap::Gather(const uint8_t* row, uint8_t* out) const {
 }
 
 void ColumnMap::MixRow(const uint8_t* row, uint8_t* out) const {
+  const int count = m_padded;
+  if (m_single) {  // one texel wide: every mix gives that texel
+    for (int i = 0; i < count; ++i) std::memcpy(out + i * 4, row, 4);
+    return;
+  }
   const uint32_t* first = m_first.data();
-  const uint32_t* second = m_second.data();
-  for (int i = 0; i < m_padded; i += 2) {
-    const U16x8 left = Pair(Load(row + first[i]), Load(row + first[i + 1]));
-    const U16x8 right = Pair(Load(row + second[i]), Load(row + second[i + 1]));
-    U16x8 f;
-    std::memcpy(&f, &m_weights[static_cast<size_t>(i) * 4], sizeof f);
-    Narrow(out + i * 4, Mix(left, right, f));
+  const uint16_t* weights = m_weights.data();
+  for (int i = 0; i < count; i += 2) {
+    U16x8 wa, wb;
+    std::memcpy(&wa, weights + i * 8, 16);
+    std::memcpy(&wb, weights + i * 8 + 8, 16);
+    const U16x8 a = Load2(row + first[i]) * wa, b = Load2(row + first[i + 1]) * wb;
+    const U16x8 left = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+    const U16x8 right = __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+    Store2(out + i * 4, (left + right + 128) >> 8);
   }
 }
 

@@ -27,8 +27,8 @@ class ColumnMap {
  public:
   // Nearest: column i reads texel offsets[i] (byte offsets into a texel row).
   void Nearest(int64_t startX, int64_t stepX, int n, int textureWidth);
-  // Bilinear: column i mixes the texels at two byte offsets with an 8-bit weight; padded to a
-  // multiple of four columns (repeating the last) so rows can be mixed four at a time.
+  // Bilinear: column i mixes a pair of neighbouring texels by its weights; padded to a multiple
+  // of four columns (repeating the last) so rows can be mixed four at a time.
   void Bilinear(int64_t startX, int64_t stepX, int n, int textureWidth);
 
   // A texel row gathered (nearest) or horizontally mixed (bilinear) into `out`, which must hold
@@ -39,8 +39,9 @@ class ColumnMap {
 
  private:
   int m_count = 0, m_padded = 0;
-  std::vector<uint32_t> m_first, m_second;
-  std::vector<uint16_t> m_weights;  // four lanes per column
+  bool m_single = false;            // a texture one texel wide
+  std::vector<uint32_t> m_first;    // byte offset of the texel (nearest) or of the pair (bilinear)
+  std::vector<uint16_t> m_weights;  // bilinear: the pair's two weights, four lanes each
 };
 
 }  // namespace engine::render::detail

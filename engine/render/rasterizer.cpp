@@ -1,13 +1,13 @@
 #include "engine/render/rasterizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/assets/asset.h"
 #include "engine/render/pixel_spans.h"
+#include "engine/render/pixel_words.h"
 
 // Positions snap to 1/256 pixel (SUB) and texel coordinates are carried in 16.16 fixed point,
 // so everything after the per-quad setup is integer arithmetic.
@@ -105,35 +105,8 @@ Hole HoleOf(const DrawList& list, const Quad& q) {
   return hole;
 }
 
-static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-
-// A pixel as one word: r in the low byte, alpha in the high byte (memory order r, g, b, a).
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-constexpr uint32_t LANES = 0x00FF00FF;
-
-// round(x / 255) in each 16-bit lane, for lanes up to 255 * 255.
-inline uint32_t Div255Lanes(uint32_t x) {
-  x += 0x00800080;
-  return ((x + ((x >> 8) & LANES)) >> 8) & LANES;
-}
-
-// Source over with straight alpha `a` (already including the source's own): each colour
-// channel is (s * a + d * (255 - a)) / 255 and alpha a + d * (255 - a) / 255, which is the same
-// sum with the source alpha taken as 255. Two channels share each multiply.
-inline void BlendWord(uint8_t* d, uint32_t s, uint32_t a) {
-  if (a == 0) return;
-  if (a == 255) return Store(d, s | 0xFF000000u);
-  const uint32_t inv = 255 - a, dst = Load(d), src = s | 0xFF000000u;
-  const uint32_t rb = Div255Lanes((src & LANES) * a + (dst & LANES) * inv);
-  const uint32_t ga = Div255Lanes(((src >> 8) & LANES) * a + ((dst >> 8) & LANES) * inv);
-  Store(d, rb | (ga << 8));
-}
+using detail::BlendWord;
+using detail::LoadWord;
 
 inline void BlendPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   BlendWord(d, r | (g << 8) | (b << 16), a);
@@ -159,7 +132,7 @@ class Sampler {
     return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * 4;
   }
   uint32_t Nearest(const uint8_t* row, int64_t tx) const {
-    return Load(row + std::clamp<int64_t>(tx >> 16, 0, m_width - 1) * 4);
+    return LoadWord(row + std::clamp<int64_t>(tx >> 16, 0, m_width - 1) * 4);
   }
 
   // (tx, ty) in 16.16 texel units, texel centres at .5; weights of 8 bits. Each row pair is
@@ -185,23 +158,15 @@ class Sampler {
             static_cast<uint32_t>((sx >> 8) & 255)};
   }
   uint32_t SampleTap(const RowPair& rows, const ColumnTap& tap) const {
-    const uint32_t p00 = Load(rows.top + tap.xa), p10 = Load(rows.top + tap.xb), p01 = Load(rows.bottom + tap.xa),
-                   p11 = Load(rows.bottom + tap.xb);
+    const uint32_t p00 = LoadWord(rows.top + tap.xa), p10 = LoadWord(rows.top + tap.xb), p01 = LoadWord(rows.bottom + tap.xa),
+                   p11 = LoadWord(rows.bottom + tap.xb);
     if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
-    return Mix(Mix(p00, p10, tap.fx), Mix(p01, p11, tap.fx), rows.fy);
+    return detail::MixWord(detail::MixWord(p00, p10, tap.fx), detail::MixWord(p01, p11, tap.fx), rows.fy);
   }
   uint32_t Sample(int64_t tx, int64_t ty) const {
     if (White()) return 0xFFFFFFFFu;
     if (!m_bilinear) return Nearest(Row(ty), tx);
     return SampleTap(Rows(ty), Tap(tx));
-  }
-
-  // Two channels a multiply: lanes stay below 2^16.
-  static uint32_t Mix(uint32_t p, uint32_t q, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = ((p & LANES) * g + (q & LANES) * f + 0x00800080u) >> 8;
-    const uint32_t ga = (((p >> 8) & LANES) * g + ((q >> 8) & LANES) * f + 0x00800080u) >> 8;
-    return (rb & LANES) | ((ga & LANES) << 8);
   }
 
  private:
@@ -218,16 +183,8 @@ struct Shade {
   bool white = color == Color32{255, 255, 255, 255};
 
   void operator()(uint8_t* d, uint32_t t, int column, int row) const {
-    uint32_t s = t, a = t >> 24;
-    if (!white) {
-      a = MulDiv255(a, color.a);
-      if ((t & 0xFFFFFFu) == 0xFFFFFFu) {  // white texels (glyphs, untextured): the colour itself
-        s = uint32_t{color.r} | (uint32_t{color.g} << 8) | (uint32_t{color.b} << 16);
-      } else {
-        s = MulDiv255(t & 0xFF, color.r) | (uint32_t{MulDiv255((t >> 8) & 0xFF, color.g)} << 8) |
-            (uint32_t{MulDiv255((t >> 16) & 0xFF, color.b)} << 16);
-      }
-    }
+    const uint32_t s = white ? t : detail::TintWord(t, color);
+    uint32_t a = s >> 24;
     if (hole.active) a = MulDiv255(a, hole.Coverage(column, row, targetHeight));
     BlendWord(d, s & 0xFFFFFFu, a);
   }
