@@ -64,6 +64,29 @@ inline void Store4(uint8_t* p, const Px4& v) {
 #endif
 }
 
+// Which of four pixels are opaque and which clear (bits 3, 7, 11, 15: one per pixel's alpha
+// byte), read from 16 bytes of memory.
+struct AlphaBits {
+  unsigned opaque, clear;
+  static constexpr unsigned ALL = 0x8888;
+};
+inline AlphaBits AlphaBitsOf(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned opaque = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))));
+  const unsigned clear = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  return {opaque & AlphaBits::ALL, clear & AlphaBits::ALL};
+#else
+  AlphaBits bits{0, 0};
+  for (unsigned k = 0; k < 4; ++k) {
+    const uint8_t a = p[k * 4 + 3];
+    bits.opaque |= a == 255 ? 8u << (k * 4) : 0;
+    bits.clear |= a == 0 ? 8u << (k * 4) : 0;
+  }
+  return bits;
+#endif
+}
+
 // One colour in both pixels of a vector.
 inline U16x8 Splat(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return U16x8{r, g, b, a, r, g, b, a}; }
 
@@ -87,8 +110,7 @@ inline U16x8 Mix(U16x8 p, U16x8 q, U16x8 f) { return (p * (256 - f) + q * f + 12
 // Source over with straight alpha `a` (per lane): colour (s * a + d * (255 - a)) / 255, alpha
 // a + d * (255 - a) / 255, as the scalar BlendWord.
 inline U16x8 Over(U16x8 d, U16x8 s, U16x8 a) {
-  const U16x8 rgb = Splat(255, 255, 255, 0), opaque = Splat(0, 0, 0, 255);
-  s = (s & rgb) | opaque;
+  s |= Splat(0, 0, 0, 255);  // alpha lanes hold at most 255, so this sets them to 255
   return Div255(s * a + d * (255 - a));
 }
 

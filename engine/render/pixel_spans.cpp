@@ -10,35 +10,20 @@
 namespace engine::render::detail {
 namespace {
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// The alpha bytes of two pixels held in one word, each folded to 0..255.
-inline uint32_t Alphas(uint64_t v, bool all) {
-  const uint32_t a = static_cast<uint32_t>(v >> 24) & 255, b = static_cast<uint32_t>(v >> 56);
-  return all ? a & b : a | b;
-}
-
-// Four texels with the alpha every one of them has at least (all) and any of them has (any),
-// as 0..255 summaries: the shortcuts below only need "all opaque" and "none visible".
+// Four source pixels, once known not to be all clear; the shortcuts below need only that and
+// whether all four are opaque.
 struct Group {
-  const uint8_t* at;  // the source's own pixels when it has them
-  uint32_t all, any;
+  const uint8_t* at;
+  bool opaque;
 };
 
 struct Texels {
   const uint8_t* p;
   bool Read(int i, Group& g) const {
-    const uint8_t* at = p + i * 4;
-    const uint64_t t0 = Load64(at), t1 = Load64(at + 8);
-    g.any = Alphas(t0 | t1, false);
-    if (g.any == 0) return false;
-    g.all = Alphas(t0 & t1, true);
-    g.at = at;
-    return true;
+    g.at = p + i * 4;
+    const AlphaBits bits = AlphaBitsOf(g.at);
+    g.opaque = bits.opaque == AlphaBits::ALL;
+    return bits.clear != AlphaBits::ALL;
   }
   Px4 Pixels(const Group& g) const { return Load4(g.at); }
   uint32_t Texel(int i) const { return LoadWord(p + i * 4); }
@@ -49,17 +34,13 @@ struct Mixed {
   const uint8_t* bottom;
   U16x8 fy;
   bool Read(int i, Group& g) const {
-    const uint8_t *a = top + i * 4, *b = bottom + i * 4;
-    const uint64_t a0 = Load64(a), a1 = Load64(a + 8), b0 = Load64(b), b1 = Load64(b + 8);
-    g.any = Alphas(a0 | a1 | b0 | b1, false);
-    if (g.any == 0) return false;  // the mix of clear texels is clear
-    g.all = Alphas(a0 & a1 & b0 & b1, true);  // and of opaque ones opaque
-    g.at = a;
-    return true;
+    g.at = top + i * 4;
+    const AlphaBits a = AlphaBitsOf(g.at), b = AlphaBitsOf(bottom + i * 4);
+    g.opaque = (a.opaque & b.opaque) == AlphaBits::ALL;  // the mix of opaque texels is opaque
+    return (a.clear & b.clear) != AlphaBits::ALL;       // and of clear ones clear
   }
   Px4 Pixels(const Group& g) const {
-    const uint8_t* b = bottom + (g.at - top);
-    const Px4 p = Load4(g.at), q = Load4(b);
+    const Px4 p = Load4(g.at), q = Load4(bottom + (g.at - top));
     return {Mix(p.lo, q.lo, fy), Mix(p.hi, q.hi, fy)};
   }
   uint32_t Texel(int i) const { return MixWord(LoadWord(top + i * 4), LoadWord(bottom + i * 4), fy[0]); }
@@ -68,10 +49,10 @@ struct Mixed {
 template <bool TINTED, class Source>
 inline void BlendGroup(uint8_t* d, const Source& source, const Group& g, U16x8 tint, bool tintOpaque) {
   if constexpr (!TINTED && std::is_same_v<Source, Texels>)
-    if (g.all == 255) return (void)std::memcpy(d, g.at, 16);
+    if (g.opaque) return (void)std::memcpy(d, g.at, 16);
   Px4 s = source.Pixels(g);
   if constexpr (TINTED) s = {Div255(s.lo * tint), Div255(s.hi * tint)};
-  if (std::is_same_v<Source, Texels> && g.all == 255 && (!TINTED || tintOpaque)) return Store4(d, s);  // what Over gives at alpha 255
+  if (std::is_same_v<Source, Texels> && g.opaque && (!TINTED || tintOpaque)) return Store4(d, s);  // Over at alpha 255
   const Px4 under = Load4(d);
   Store4(d, {Over(under.lo, s.lo, AlphaOf(s.lo)), Over(under.hi, s.hi, AlphaOf(s.hi))});
 }
@@ -105,6 +86,16 @@ void BlendMixedSpan(uint8_t* destination, const uint8_t* top, const uint8_t* bot
   const Mixed source{top, bottom, U16x8{} + f};
   if (IsWhite(tint)) return BlendRun<false>(destination, n, tint, source);
   BlendRun<true>(destination, n, tint, source);
+}
+
+void MixSpan(const uint8_t* top, const uint8_t* bottom, uint32_t fy, int n, uint8_t* out) {
+  const Mixed source{top, bottom, U16x8{} + static_cast<uint16_t>(fy)};
+  int i = 0;
+  for (Group g; i + 4 <= n; i += 4) {
+    g.at = top + i * 4;
+    Store4(out + i * 4, source.Pixels(g));
+  }
+  for (; i < n; ++i) StoreWord(out + i * 4, source.Texel(i));
 }
 
 void FillSpan(uint8_t* destination, int n, Color32 c) {

@@ -19,6 +19,10 @@ void BlendSpan(uint8_t* destination, const uint8_t* texels, int n, Color32 tint)
 // multiple of four texels.
 void BlendMixedSpan(uint8_t* destination, const uint8_t* top, const uint8_t* bottom, uint32_t fy, int n, Color32 tint);
 
+// The vertical bilinear step of two horizontally mixed rows (padded as for BlendMixedSpan)
+// written to `n` texels of `out`.
+void MixSpan(const uint8_t* top, const uint8_t* bottom, uint32_t fy, int n, uint8_t* out);
+
 // One colour blended over `n` pixels.
 void FillSpan(uint8_t* destination, int n, Color32 color);
 

@@ -8,6 +8,7 @@
 #include "engine/assets/asset.h"
 #include "engine/render/pixel_spans.h"
 #include "engine/render/pixel_words.h"
+#include "engine/render/resample_cache.h"
 
 // Positions snap to 1/256 pixel (SUB) and texel coordinates are carried in 16.16 fixed point,
 // so everything after the per-quad setup is integer arithmetic.
@@ -193,6 +194,7 @@ struct Shade {
 // Buffers a rasterisation reuses from quad to quad.
 struct Scratch {
   detail::ColumnMap columns;
+  detail::ResampleCache resampled;
   std::vector<uint8_t> rows[2];  // horizontally mixed (or gathered) texel rows
   const uint8_t* rowSource[2] = {nullptr, nullptr};
 
@@ -227,9 +229,9 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
   if (xL == xR || yB == yT) return 0;
 
   const double h = target.height;
-  PixelBounds b{FirstCentreAtOrAfter(Snap(xL)), FirstCentreAtOrAfter(Snap(h - yT)), FirstCentreAtOrAfter(Snap(xR)),
-                FirstCentreAtOrAfter(Snap(h - yB))};
-  b = Intersect(b, clip);
+  const PixelBounds whole{FirstCentreAtOrAfter(Snap(xL)), FirstCentreAtOrAfter(Snap(h - yT)),
+                          FirstCentreAtOrAfter(Snap(xR)), FirstCentreAtOrAfter(Snap(h - yB))};
+  const PixelBounds b = Intersect(whole, clip);
   if (b.Empty()) return 0;
 
   Sampler sampler(q.texture, q.sampling);
@@ -248,21 +250,21 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
     return area;
   }
 
-  // Texel coordinate of pixel (c, r) = a + b * c (x) and a + b * r (y), in 16.16.
+  // Texel coordinates step by a fixed amount a pixel (16.16), from the quad's own first pixel
+  // centre: a quad moved by whole pixels, or clipped, samples its texture exactly as before.
   const double tw = sampler.width(), th = sampler.height();
   const double bx = tw * (uR - uL) / (xR - xL);
-  const double ax = tw * uL + bx * (0.5 - xL);
+  const double ax = tw * uL + bx * ((whole.x0 + 0.5) - xL);
   const double dv = (vT - vB) / (yT - yB);
-  const double v0 = vB + dv * (h - 0.5 - yB);
-  const double ay = th * (1 - v0), by = th * dv;
+  const double ay = th * (1 - (vB + dv * ((h - whole.y0 - 0.5) - yB))), by = th * dv;
   // A texture squeezed past 2^24 texels a pixel would overflow the fixed-point steps; such a
   // quad has nothing meaningful to show.
   constexpr double MAX_TEXELS = 1 << 24;
   if (!(std::fabs(ax) < MAX_TEXELS && std::fabs(bx) < MAX_TEXELS && std::fabs(ay) < MAX_TEXELS && std::fabs(by) < MAX_TEXELS))
     return 0;
-  const int64_t stepX = RoundToInt(bx * 65536), startX = RoundToInt(ax * 65536);
-  const int64_t stepY = RoundToInt(by * 65536), startY = RoundToInt(ay * 65536);
-  const int64_t firstX = startX + stepX * b.x0;
+  const int64_t stepX = RoundToInt(bx * 65536), stepY = RoundToInt(by * 65536);
+  const int64_t firstX = RoundToInt(ax * 65536) + stepX * (b.x0 - whole.x0);
+  const int64_t startY = RoundToInt(ay * 65536) - stepY * whole.y0;  // row r samples startY + stepY * r
   const bool aligned = (stepX == 65536 || stepX == -65536) && (stepY == 65536 || stepY == -65536) &&
                        ((firstX - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
   if (aligned) sampler.UseNearest();
@@ -296,9 +298,26 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
 
   // Bilinear: every row samples the same columns, and consecutive rows mostly share their two
   // texel rows, so each texel row is mixed horizontally once and rows only mix vertically.
-  scratch.columns.Bilinear(firstX, stepX, width, sampler.width());
-  scratch.BeginQuad();
+  const detail::ResampleCache::Key key{q.texture, firstX, stepX, startY + stepY * b.y0, stepY, width, b.y1 - b.y0};
+  bool filled = false;
+  uint8_t* block = scratch.resampled.Lookup(key, filled);
+  const size_t pitch = static_cast<size_t>(width) * 4;
   const auto mixRow = [&](const uint8_t* texels, uint8_t* out) { scratch.columns.MixRow(texels, out); };
+  if (!block || !filled) {
+    scratch.columns.Bilinear(firstX, stepX, width, sampler.width());
+    scratch.BeginQuad();
+  }
+  if (block) {
+    for (int row = b.y0; row < b.y1 && !filled; ++row) {
+      const Sampler::RowPair pair = sampler.Rows(startY + stepY * row);
+      const uint8_t* top = scratch.Row(pair.top, pair.bottom, mixRow);
+      const uint8_t* bottom = scratch.Row(pair.bottom, pair.top, mixRow);
+      detail::MixSpan(top, bottom, pair.fy, width, block + static_cast<size_t>(row - b.y0) * pitch);
+    }
+    for (int row = b.y0; row < b.y1; ++row)
+      detail::BlendSpan(target.Row(row) + b.x0 * 4, block + static_cast<size_t>(row - b.y0) * pitch, width, q.color);
+    return area;
+  }
   for (int row = b.y0; row < b.y1; ++row) {
     const Sampler::RowPair pair = sampler.Rows(startY + stepY * row);
     uint8_t* d = target.Row(row) + b.x0 * 4;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,29 @@ TEST(RasterizerTest, GuideMaskClearsACircleInCanvasUnits) {
 }
 
 
+// Moving a scaled, tinted image by whole pixels moves its picture and nothing else, wherever it
+// lands on the target: a scrolling list must not shimmer.
+TEST(RasterizerTest, WholePixelMovesShiftThePictureExactly) {
+  auto texture = MakeTexture(64, 64, [](int x, int y) {
+    return Color32{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y), static_cast<uint8_t>(40 + x + y)};
+  });
+  const auto picture = [&](float x, float y) {
+    DrawList list;
+    list.AddRect(x + 0.3f, y + 0.6f, x + 48.3f, y + 37.6f, {250, 200, 100, 230}, texture.get());
+    Image image(400, 300, {10, 20, 30, 255});
+    Rasterize(list, image.View());
+    return image;
+  };
+  const Image reference = picture(0, 0);
+  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {37, 11}, {251, 203}, {333, 250}}) {
+    const Image moved = picture(static_cast<float>(dx), static_cast<float>(dy));
+    int differing = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) differing += !(moved.At(x + dx, 299 - (y + dy)) == reference.At(x, 299 - y));
+    EXPECT_EQ(differing, 0) << "moved by " << dx << "," << dy;
+  }
+}
+
 // The span kernels (four pixels a step, row caches, opaque copies, clear skips, tails) must give
 // the bytes of the per-pixel path. A guide mask whose hole lies far off the target covers every
 // pixel fully, so the same quad under it takes the per-pixel path: both must agree for every
@@ -238,10 +263,15 @@ TEST(RasterizerTest, SpanKernelsMatchThePerPixelPath) {
     Quad& q = list.AddRect(x0, y0, x0 + w, y0 + h, tints[next(5)], next(8) == 0 ? nullptr : texture.get(), uv);
     q.sampling = next(2) == 0 ? Sampling::Nearest : Sampling::Bilinear;
     if (next(4) == 0) q.clip = list.AddClipRect({real(-2, 20), real(-2, 12), real(10, 40), real(8, 25)});
+    // Drawn three times: a repeated quad is sampled, then resampled into a block, then blended
+    // from the block.
+    const Quad once = q;
+    list.Add(once);
+    list.Add(once);
 
     Image spans = background, perPixel = background;
     const RasterStats painted = Rasterize(list, spans.View());
-    list.Quads()[0].material = &farHole;
+    for (Quad& each : list.Quads()) each.material = &farHole;
     EXPECT_EQ(Rasterize(list, perPixel.View()).pixels, painted.pixels);
     const ImageDifference difference = CompareImages(perPixel, spans);
     ASSERT_TRUE(ImagesMatch(difference)) << difference.firstDifference << " quad " << x0 << "," << y0 << " " << w << "x" << h
