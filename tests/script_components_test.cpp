@@ -7,6 +7,7 @@
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "framework/core/script_events.h"
 #include "framework/scripthost/dialogue_so.h"
 #include "framework/scripthost/hot_fix_call_click_event.h"
 #include "framework/scripthost/hot_fix_call_event.h"
@@ -170,6 +171,19 @@ TEST_F(ScriptComponentsTest, ClickPassesThatVeryObjectAndEventsCallTheHandler) {
   events->CallEvent("CallNothing", task);
   events->CallEvent("CallTaskEvent", {});
   EXPECT_FALSE(events->onClick);
+}
+
+TEST_F(ScriptComponentsTest, ScriptEventsFromBelowTheHostReachTheHandlerWithAVector2) {
+  auto* button = engine::SceneObject::Create("Chest");
+  button->AddComponent<HotFixCallClickEvent>();
+  auto* plain = engine::SceneObject::Create("Rock");
+  ScriptEvents::CallEvent("CallSetCameraEvent", {1, engine::Vector2{25, -3}, 3});
+  EXPECT_TRUE(ScriptEvents::CallClickEvent(*button));
+  EXPECT_FALSE(ScriptEvents::CallClickEvent(*plain));
+  EXPECT_EQ(Count("[EventHandler]camera lock 1 diff (25.00, -3.00) phase 3"), 1);
+  EXPECT_EQ(Count("[EventHandler]click Chest #" + std::to_string(button->InstanceId())), 1);
+  ScriptEvents::CallEvent("CallSetCameraEvent", {1, 2.0f, 3});
+  EXPECT_EQ(Count("script event CallSetCameraEvent failed"), 1) << "arguments that do not fit are logged";
 }
 
 // Event components resolve the script's handler class at each call: they work when made

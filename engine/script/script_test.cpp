@@ -75,6 +75,15 @@ TEST_F(ScriptTest, PrimitivesRoundTrip) {
   EXPECT_EQ(std::get<std::string>(Call("ScriptTests.Calc", "Describe", {7}).GetValue()), "System.Int32:7");
 }
 
+TEST_F(ScriptTest, Vector2CrossesAsTheScriptsTwoFloatStruct) {
+  EXPECT_EQ(std::get<Vector2>(Call("ScriptTests.Calc", "Swap", {Vector2{1.5f, -2}}).GetValue()), (Vector2{-2, 1.5f}));
+  EXPECT_EQ(std::get<float>(Call("ScriptTests.Calc", "Length2", {1, Vector2{3, 4}, 3}).GetValue()), 1325.0f);
+  EXPECT_EQ(DescribeValue(Vector2{3, -0.5f}), "(3, -0.5)");
+  // Neither an object parameter (no class to box it as) nor another struct takes it.
+  EXPECT_THAT(Call("ScriptTests.Calc", "Describe", {Vector2{1, 2}}).Error()->message, HasSubstr("argument 1 is (1, 2)"));
+  EXPECT_THAT(Call("ScriptTests.Calc", "TakePair", {Vector2{1, 2}}).Error()->message, HasSubstr("expected ScriptTests.IntPair"));
+}
+
 TEST_F(ScriptTest, ArgumentsThatDoNotFitNameTheMethodAndRunNothing) {
   struct Case {
     const char* method;

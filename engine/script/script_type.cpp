@@ -1,5 +1,7 @@
 #include "engine/script/script_type.h"
 
+#include <string_view>
+
 #include <mono/metadata/class.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/debug-helpers.h>
@@ -25,7 +27,15 @@ union ArgSlot {
   int64_t i8;
   float r4;
   double r8;
+  float xy[2];
 };
+
+// A C# struct named Vector2 laid out as two floats: what a native Vector2 crosses as.
+bool IsVector2Struct(MonoClass* klass) {
+  uint32_t align = 0;
+  return mono_class_is_valuetype(klass) && std::string_view(mono_class_get_name(klass)) == "Vector2" &&
+         mono_class_value_size(klass, &align) == static_cast<int32_t>(2 * sizeof(float));
+}
 
 std::string TypeName(MonoType* type) {
   char* name = mono_type_get_name(type);
@@ -69,6 +79,13 @@ bool Marshal(const Value& value, MonoType* type, MonoDomain* domain, ArgSlot& sl
   if (const auto* text = std::get_if<std::string>(&value)) {
     if (kind != MONO_TYPE_STRING && kind != MONO_TYPE_OBJECT) return false;
     out = mono_string_new_len(domain, text->data(), static_cast<unsigned>(text->size()));
+    return true;
+  }
+  if (const auto* v = std::get_if<Vector2>(&value)) {
+    if (kind != MONO_TYPE_VALUETYPE || !IsVector2Struct(klass)) return false;
+    slot.xy[0] = v->x;
+    slot.xy[1] = v->y;
+    out = &slot;
     return true;
   }
   if (kind == MONO_TYPE_OBJECT) {
@@ -117,6 +134,12 @@ Value Unmarshal(MonoObject* result, MonoType* returnType, const std::shared_ptr<
     case MONO_TYPE_R4: return *static_cast<float*>(mono_object_unbox(result));
     case MONO_TYPE_R8: return *static_cast<double*>(mono_object_unbox(result));
     case MONO_TYPE_STRING: return ToUtf8(reinterpret_cast<MonoString*>(result));
+    case MONO_TYPE_VALUETYPE:
+      if (IsVector2Struct(mono_class_from_mono_type(returnType))) {
+        const auto* xy = static_cast<const float*>(mono_object_unbox(result));
+        return Vector2{xy[0], xy[1]};
+      }
+      return ManagedObject::Hold(result, life);
     default:
       return ManagedObject::Hold(result, life);
   }

@@ -61,6 +61,7 @@ struct Describer {
   std::string operator()(double n) const { return NumberText(n); }
   std::string operator()(const std::string& s) const { return '"' + s + '"'; }
   std::string operator()(const ManagedObject& o) const { return o ? o.ClassName() : "null"; }
+  std::string operator()(Vector2 v) const { return "(" + NumberText(v.x) + ", " + NumberText(v.y) + ")"; }
 };
 
 }  // namespace

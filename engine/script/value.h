@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/math/vector.h"
+
 typedef struct _MonoObject MonoObject;
 
 namespace engine::script {
@@ -34,8 +36,9 @@ class ManagedObject {
 };
 
 // An argument or result. Null (monostate) passes as a null reference; a float is C#'s float,
-// a double C#'s double; value types other than these primitives travel boxed as objects.
-using Value = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, ManagedObject>;
+// a double C#'s double; a Vector2 is any C# struct named Vector2 of two floats (the binding
+// assembly's Ondrel.Engine.Vector2); other value types travel boxed as objects.
+using Value = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, ManagedObject, Vector2>;
 
 // The text form of a value for messages: "null", "true", numbers, quoted text, class names.
 std::string DescribeValue(const Value& value);

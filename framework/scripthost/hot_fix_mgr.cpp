@@ -9,6 +9,7 @@
 #include "framework/core/game_logger.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/hot_fix_mona_behavuir_adapter.h"
+#include "framework/scripthost/script_event_forwarder.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/scripthost/script_host_domain.h"
@@ -27,6 +28,8 @@ constexpr const char* FACADE = "HotFix_Project.GameFacade";
 
 void HotFixMgr::Awake() {
   if (!AwakeAsSingleton()) return;
+  ScriptEvents::SetSink(&ScriptEventForwarder::Shared());
+  m_forwardsScriptEvents = true;
   // Templates name these by text, before any script is loaded.
   engine::RegisterTypes<FoodItem, HotFixMonaBehavuirAdapter>();
   _isGameStart = false;
@@ -144,6 +147,9 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterAudioBindings();
   RegisterVersionBindings();
   RegisterScriptDelegates();
+  RegisterSpriteBindings();
+  RegisterPagingBindings();
+  RegisterUiGuideBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {
@@ -213,6 +219,7 @@ void HotFixMgr::OnApplicationQuit() {
 
 void HotFixMgr::OnDestroy() {
   if (_isGameStart) Forward(m_facade.destroy);
+  if (m_forwardsScriptEvents && ScriptEvents::Sink() == &ScriptEventForwarder::Shared()) ScriptEvents::SetSink(nullptr);
 }
 
 engine::script::Domain* ScriptHostDomain() { return HotFixMgr::Instance()->appdomain.get(); }

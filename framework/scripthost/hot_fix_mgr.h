@@ -84,5 +84,7 @@ class HotFixMgr : public SceneSingleton<HotFixMgr> {
   bool m_routinesPending = false;
   // appdomain already holds (or failed to hold) assemblies.
   bool m_domainUsed = false;
+  // This instance installed the script event sink (a duplicate never does).
+  bool m_forwardsScriptEvents = false;
   int m_generation = 0;
 };

@@ -26,5 +26,12 @@ void RegisterI18NBindings();
 void RegisterAudioBindings();
 // VersionMgr: the app and resource versions and their comparison.
 void RegisterVersionBindings();
+// Texture2D, Sprite, Image, RawImage, Button, ParticleSystem, SpriteManager, GameIconSO,
+// ParticleManager and its pool and timer, AnimationEventTrigger, EffPlayer, ScreenCapture.
+void RegisterSpriteBindings();
+// ScrollRect, ScrollRectBase, MainUIScrollRectInsideCtrl, ScrollRectEx, PageView.
+void RegisterPagingBindings();
+// GlobalObjs, the guide masks, NewGuide and TapColMgr; Canvas lookup.
+void RegisterUiGuideBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

@@ -7,14 +7,31 @@
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "framework/audio/audio_channel_item.h"
 #include "framework/i18n/i18n_image.h"
 #include "framework/i18n/i18n_text.h"
+#include "framework/resources/animation_event_trigger.h"
+#include "framework/resources/game_icon_so.h"
+#include "framework/resources/particle_manager.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_host_domain.h"
+#include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
+#include "framework/ui/guide/circle_shader_controller.h"
+#include "framework/ui/guide/event_penetrate.h"
+#include "framework/ui/guide/event_permeate.h"
+#include "framework/ui/guide/guide_mask_bhv.h"
+#include "framework/ui/guide/new_guide.h"
+#include "framework/ui/guide/tap_col_mgr.h"
+#include "framework/ui/paging/main_ui_scroll_rect_inside_ctrl.h"
+#include "framework/ui/paging/page_view.h"
+#include "framework/ui/paging/scroll_rect_base.h"
+#include "framework/ui/paging/scroll_rect_ex.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
   // Leaked on purpose, like every process-wide table: nothing here is freed during exit.
@@ -78,10 +95,32 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const I18NText*>(obj)) return 32;
   if (dynamic_cast<const I18NImage*>(obj)) return 33;
   if (dynamic_cast<const engine::ui::Text*>(obj)) return 31;
+  if (dynamic_cast<const engine::ui::Image*>(obj)) return 42;
+  if (dynamic_cast<const engine::ui::RawImage*>(obj)) return 43;
+  if (dynamic_cast<const engine::ui::Button*>(obj)) return 44;
+  if (dynamic_cast<const engine::render::ParticleSystem*>(obj)) return 45;
+  if (dynamic_cast<const ParticleTimer*>(obj)) return 46;
+  if (dynamic_cast<const EffPlayer*>(obj)) return 47;
+  if (dynamic_cast<const AnimationEventTrigger*>(obj)) return 48;
+  if (dynamic_cast<const ScrollRectBase*>(obj)) return 60;
+  if (dynamic_cast<const MainUIScrollRectInsideCtrl*>(obj)) return 61;
+  if (dynamic_cast<const ScrollRectEx*>(obj)) return 62;
+  if (dynamic_cast<const PageView*>(obj)) return 63;
+  if (dynamic_cast<const engine::ui::ScrollRect*>(obj)) return 65;
+  if (dynamic_cast<const GuideMaskBhv*>(obj)) return 80;
+  if (dynamic_cast<const EventPermeate*>(obj)) return 81;
+  if (dynamic_cast<const CircleShaderController*>(obj)) return 82;
+  if (dynamic_cast<const EventPenetrate*>(obj)) return 83;
+  if (dynamic_cast<const NewGuide*>(obj)) return 84;
+  if (dynamic_cast<const TapColMgr*>(obj)) return 85;
+  if (dynamic_cast<const engine::ui::Canvas*>(obj)) return 86;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;
   if (dynamic_cast<const engine::Font*>(obj)) return 30;
+  if (dynamic_cast<const engine::Texture2D*>(obj)) return 40;
+  if (dynamic_cast<const ScriptSprite*>(obj)) return 41;
+  if (dynamic_cast<const SO::GameIconSO*>(obj)) return 49;
   if (auto* asset = dynamic_cast<const engine::Asset*>(obj); asset && asset->Kind() == engine::AssetKind::AnimationClip)
     return 10;
   if (dynamic_cast<const engine::Asset*>(obj)) return 9;

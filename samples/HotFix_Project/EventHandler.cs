@@ -12,6 +12,10 @@ namespace HotFix_Project
             IdentityProbe.Clicked(clicked);
             SelfDestroyer.Clicked(clicked);
         }
+        public static void CallSetCameraEvent(int moveLock, Vector2 diff, int phase)
+        {
+            GameLogger.Log("[EventHandler]camera lock " + moveLock + " diff " + diff + " phase " + phase);
+        }
         public static void CallTaskEvent(string parm)
         {
             if (string.IsNullOrEmpty(parm)) GameLogger.LogError("[EventHandler]empty task");

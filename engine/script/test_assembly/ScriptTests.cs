@@ -4,8 +4,23 @@ using System.Runtime.CompilerServices;
 
 namespace ScriptTests
 {
+    public struct Vector2
+    {
+        public float x, y;
+        public Vector2(float x, float y) { this.x = x; this.y = y; }
+    }
+
+    // Same size as Vector2, but another struct.
+    public struct IntPair
+    {
+        public int a, b;
+    }
+
     public static class Calc
     {
+        public static Vector2 Swap(Vector2 v) { return new Vector2(v.y, v.x); }
+        public static float Length2(int lock_, Vector2 v, int phase) { return v.x * v.x + v.y * v.y + lock_ * 1000 + phase * 100; }
+        public static int TakePair(IntPair p) { return p.a + p.b; }
         public static int Add(int a, int b) { return a + b; }
         public static long Widen(long a) { return a * 2; }
         public static float Half(float f) { return f / 2; }

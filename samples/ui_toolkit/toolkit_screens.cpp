@@ -1,0 +1,33 @@
+#include "samples/ui_toolkit/toolkit_screens.h"
+
+#include <vector>
+
+void PlayPagedList(engine::testing::UiHarness& ui);
+void PlayTutorialGuide(engine::testing::UiHarness& ui);
+
+std::span<const ToolkitScreen> ToolkitScreens() {
+  // One row per sample screen, each played by its own file in this folder.
+  static const std::vector<ToolkitScreen> screens = {
+      {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {480, 800, 1, 1.0 / 60},
+       &PlayPagedList},
+      {"tutorial_guide", "a tutorial step: the guide mask's hole moved on to the shop after a tap through it",
+       {.screenWidth = 960, .screenHeight = 540}, PlayTutorialGuide},
+  };
+  return screens;
+}
+
+engine::render::Image RenderToolkitScreen(const ToolkitScreen& screen) {
+  engine::testing::UiHarness ui(screen.options);
+  screen.play(ui);
+  ui.Step();
+  return ui.Render();
+}
+
+engine::Outcome<std::filesystem::path> WriteToolkitScreen(const ToolkitScreen& screen,
+                                                         const std::filesystem::path& folder) {
+  std::filesystem::path file = folder / (std::string(screen.name) + ".png");
+  if (engine::Status written = RenderToolkitScreen(screen).WritePng(file); !written) {
+    return engine::Fail(file.string() + ": " + written.Error());
+  }
+  return file;
+}
