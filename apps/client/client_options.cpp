@@ -48,7 +48,7 @@ const std::vector<OptionRow>& OptionTable() {
       {"--demo-dir", "PATH",
        "the demo folder (default <user data>/demo); cleared only when empty or made by the demo",
        Value(&ClientOptions::demoDir)},
-      {"--script", "PATH", "the game script assembly to load (default with --demo: the sample)",
+      {"--script", "PATH", "with --demo: the script packaged as HotFix/HotFix_Project.dll (default: the sample)",
        Value(&ClientOptions::script)},
       {"--frames", "N", "frames to run at 60 per second (default: until half a second after the script started, at most 1800)",
        [](ParseState& s, std::string_view v) -> engine::Status {

@@ -19,7 +19,7 @@ struct ClientOptions {
   // config bundle packaged in it and the sample script.
   bool demo = false;
   std::filesystem::path demoDir;
-  // --script=PATH: the game script assembly (default in demo mode: the sample).
+  // --script=PATH: in demo mode, the script packaged in the demo folder (default: the sample).
   std::filesystem::path script;
   // --release, --no-developer: the launcher's GameConfig.isRelease and isNoDeveloper (debug
   // mode, with the script debugger on 127.0.0.1:56000, the console and the test canvas, is
