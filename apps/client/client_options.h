@@ -16,7 +16,7 @@ struct ClientOptions {
   // --help: print the option list and exit.
   bool help = false;
   // --demo: a fresh demo folder (--demo-dir, default "<user data>/demo") with the sample
-  // config bundle packaged in it and the sample script.
+  // bundles and script packaged in it; the run taps start and writes the launch's screens.
   bool demo = false;
   std::filesystem::path demoDir;
   // --script=PATH: in demo mode, the script packaged in the demo folder (default: the sample).
@@ -56,7 +56,7 @@ struct ClientOptions {
   // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
   // audio.wav in the demo folder).
   std::filesystem::path audioOut;
-  // --sound-device: the mix also plays on the sound device, and frames keep to real time.
+  // --sound-device: the mix also plays on the sound device.
   bool soundDevice = false;
   // --net-probe=HOST:PORT: say "sayhello" --count times (default 3) to a game server and
   // print each round trip; exit 0 when all were answered.
