@@ -133,6 +133,18 @@ TEST_F(LaunchOverSockets, WithoutATapTheStartPanelWaits) {
   EXPECT_NE(run.output.find("its Init did not complete"), std::string::npos) << run.output;
 }
 
+TEST_F(LaunchOverSockets, ADeveloperBuildRunsThePackagedScriptAndATapAtAPointStartsIt) {
+  // No server at all: a developer build neither updates nor fetches.
+  WriteText(root / "packaged" / "HotFix" / "HotFix_Project.dll", ReadText(SAMPLE_SCRIPT_DLL));
+  std::vector<std::string> argv = {CLIENT_PROGRAM, "--release", "--tap=640,440@30", "--data-dir", (root / "data").string(),
+                                   "--packaged-dir", (root / "packaged").string(), "--builtin-dir", (root / "builtin").string()};
+  ChildRun run = RunProgram(argv, root / "developer.log");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("(nothing to update)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("client: the script's Init completed"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(root / "data" / "update" / "version.txt"));
+}
+
 TEST_F(LaunchOverSockets, APackCutByTheServerResumesOnRetry) {
   // Every answer stops after 400 kB: the big pack takes a retry (a tap) or more to arrive.
   UpdateServerProcess server(site, {"--drop-after", "400000"});
