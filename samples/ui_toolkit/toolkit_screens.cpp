@@ -2,9 +2,12 @@
 
 #include <vector>
 
+void PlayLoopList(engine::testing::UiHarness& ui);
+
 std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
   static const std::vector<ToolkitScreen> screens = {
+      {"loop_list", "a 1,000-item loop list scrolled part way", {.screenWidth = 540, .screenHeight = 720}, PlayLoopList},
   };
   return screens;
 }
