@@ -11,7 +11,9 @@ static class NativeObjects
     // The kinds, as ScriptObjects::KindOf numbers them.
     internal const int SCENE_OBJECT = 1, TRANSFORM = 2, FOOD_ITEM = 3, PREFAB_BINDER = 4, ENUMERATOR_TOOL = 5,
         COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21,
-        FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33;
+        FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33,
+        TEXTURE2D = 40, SPRITE = 41, IMAGE = 42, RAW_IMAGE = 43, BUTTON = 44, PARTICLE_SYSTEM = 45, PARTICLE_TIMER = 46,
+        EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -42,9 +44,22 @@ static class NativeObjects
             case TEXT: return new Ondrel.Engine.UI.Text(id);
             case I18N_TEXT: return new I18NText(id);
             case I18N_IMAGE: return new I18NImage(id);
+            case TEXTURE2D: return new Texture2D(id);
+            case SPRITE: return new Sprite(id);
+            case IMAGE: return new Ondrel.Engine.UI.Image(id);
+            case RAW_IMAGE: return new Ondrel.Engine.UI.RawImage(id);
+            case BUTTON: return new Ondrel.Engine.UI.Button(id);
+            case PARTICLE_SYSTEM: return new ParticleSystem(id);
+            case PARTICLE_TIMER: return new ParticleTimer(id);
+            case EFF_PLAYER: return new EffPlayer(id);
+            case ANIMATION_EVENT_TRIGGER: return new AnimationEventTrigger(id);
+            case GAME_ICON_SO: return new SO.GameIconSO(id);
             default: return new Object(id);
         }
     }
+
+    // A proxy the script made itself (a new texture) becomes its object's one proxy.
+    internal static void Adopt(Object proxy) { KeepProxy(proxy.m_id, proxy); }
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern Object FindProxy(int id);

@@ -9,13 +9,15 @@ public sealed class ResMgr
 
     ResMgr() { }
 
-    // The asset as T (Asset, TextAsset, or TweenClip for ".anim" clips); null with
+    // The asset as T (Asset, TextAsset, TweenClip for ".anim" clips, Texture2D, or
+    // SO.GameIconSO for icon tables); null with
     // "Instantiate Error, uri:" + uri logged when it cannot be loaded, null without a log when
     // it is of another kind.
     public T GetAssetCache<T>(string uri) where T : Asset
     {
         bool text = typeof(T) == typeof(TextAsset);
-        if (!text && typeof(T) != typeof(Asset) && typeof(T) != typeof(TweenClip))
+        if (!text && typeof(T) != typeof(Asset) && typeof(T) != typeof(TweenClip) &&
+            typeof(T) != typeof(Texture2D) && typeof(T) != typeof(SO.GameIconSO))
             throw new NotSupportedException("assets of type " + typeof(T).Name);
         int kind;
         int id = GetAssetCacheNative(uri, text, out kind);

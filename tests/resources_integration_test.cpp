@@ -58,6 +58,7 @@ const std::vector<std::string> EXPECTED_TABLES = {
     "resource 2003 Sound/UI/reward.ogg reward 2003",
     "resource 3001 GUI/Atlas/common.spriteatlas common 3001",
     "resource 3002 GUI/Atlas/icons.spriteatlas icons 3002",
+    "resource 3101 GUI/Icons/GameIcons.asset GameIcons 3101",
     "resource 4001 Effect/boom.prefab boom 4001",
     "resource 4002 Effect/sparkle.prefab sparkle 4002",
     "uri 2002 Sound/UI/click.wav",

@@ -39,13 +39,12 @@ TEST(SampleSpritesTest, EveryTableRowFindsItsSpriteInItsAtlas) {
   EXPECT_TRUE(log.Errors().empty());
 
   // The sample icon table, with its sprites from the same table.
-  auto asset = std::dynamic_pointer_cast<engine::JsonAsset>(BundleMgr::instance().LoadAsset("GUI/Icons/GameIcons.asset"));
-  ASSERT_NE(asset, nullptr);
-  auto icons = SO::GameIconSO::FromAsset(*asset);
-  ASSERT_TRUE(icons.Ok()) << icons.Error();
-  EXPECT_EQ((*icons)->Find("gold"), sprites.GetSprite("icon_gold"));
-  EXPECT_NE((*icons)->Find("gold"), nullptr);
-  EXPECT_EQ((*icons)->Find("c"), sprites.GetSprite("icon_gem"));
+  SO::GameIconSO::RegisterAssetType();
+  auto icons = std::dynamic_pointer_cast<SO::GameIconSO>(BundleMgr::instance().LoadAsset("GUI/Icons/GameIcons.asset"));
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->Find("gold"), sprites.GetSprite("icon_gold"));
+  EXPECT_NE(icons->Find("gold"), nullptr);
+  EXPECT_EQ(icons->Find("c"), sprites.GetSprite("icon_gem"));
   EXPECT_EQ(log.Count("Icon Missing: c"), 1);
   EXPECT_TRUE(log.Errors().empty());
   BundleMgr::instance().m_normalCfgBundle = saved;

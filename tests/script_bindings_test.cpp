@@ -46,15 +46,19 @@ class ScriptBindingsTest : public ScriptHostTest {
 TEST_F(ScriptBindingsTest, RegistrationsFollowTheContractOrder) {
   LoadSample();
   const auto& entries = DelegateRegistry::instance().Entries();
-  ASSERT_EQ(entries.size(), 23u + 1u + 15u);
+  // The contract's 39, then the two callbacks the sprite bindings take ("(string)" and
+  // "(int, ParticleTimer)").
+  ASSERT_EQ(entries.size(), 23u + 1u + 15u + 2u);
   using Kind = DelegateRegistry::Kind;
   EXPECT_EQ(entries[0].signature, "(SceneObject)");
   EXPECT_EQ(entries[2].kind, Kind::Convertor);
   EXPECT_EQ(entries[2].target, "Predicate<FoodItem>");
-  EXPECT_EQ(entries.back().signature, "(float) -> float");
+  EXPECT_EQ(entries[38].signature, "(float) -> float");
+  EXPECT_EQ(entries[39].signature, "(string)");
+  EXPECT_EQ(entries.back().signature, "(int, ParticleTimer)");
   int adaptors = 0;
   for (const auto& e : entries) adaptors += e.kind != Kind::Convertor;
-  EXPECT_EQ(adaptors, 24);
+  EXPECT_EQ(adaptors, 24 + 2);
   const DelegateRegistry& r = DelegateRegistry::instance();
   // A convertor target crosses as itself; the parameterless callback needs no adaptor.
   EXPECT_TRUE(r.Covers("TweenCallback", "()"));

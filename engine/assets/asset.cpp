@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "engine/platform/json_text.h"
@@ -88,6 +90,36 @@ Outcome<std::shared_ptr<Font>> Font::Decode(std::string path, std::vector<uint8_
   return std::make_shared<Font>(std::move(path), std::move(bytes));
 }
 
+namespace {
+
+struct DataObjectTypes {
+  std::mutex lock;  // bundles may decode on a loading thread
+  std::map<std::string, DataObjectDecoder, std::less<>> decoders;
+};
+
+DataObjectTypes& DataObjects() {
+  static auto* types = new DataObjectTypes();
+  return *types;
+}
+
+DataObjectDecoder DecoderFor(const nlohmann::json& document) {
+  if (!document.is_object()) return {};
+  auto type = document.find("type");
+  if (type == document.end() || !type->is_string()) return {};
+  DataObjectTypes& types = DataObjects();
+  std::lock_guard guard(types.lock);
+  auto it = types.decoders.find(type->get_ref<const std::string&>());
+  return it == types.decoders.end() ? DataObjectDecoder{} : it->second;
+}
+
+}  // namespace
+
+void RegisterDataObjectType(std::string type, DataObjectDecoder decoder) {
+  DataObjectTypes& types = DataObjects();
+  std::lock_guard guard(types.lock);
+  types.decoders[std::move(type)] = std::move(decoder);
+}
+
 Outcome<std::shared_ptr<Asset>> DecodeAsset(const std::string& path, std::vector<uint8_t> bytes) {
   AssetKind kind = AssetKindOf(path);
   auto upcast = [](auto outcome) -> Outcome<std::shared_ptr<Asset>> {
@@ -114,6 +146,9 @@ Outcome<std::shared_ptr<Asset>> DecodeAsset(const std::string& path, std::vector
     auto parsedTemplate = ObjectTemplate::Parse(*parsed);
     if (!parsedTemplate) return Fail(path + ": " + parsedTemplate.Error());
     return std::shared_ptr<Asset>(std::make_shared<TemplateAsset>(path, std::move(parsedTemplate).Value()));
+  }
+  if (kind == AssetKind::DataObject) {
+    if (DataObjectDecoder decode = DecoderFor(*parsed)) return decode(path, *parsed);
   }
   return std::shared_ptr<Asset>(std::make_shared<JsonAsset>(kind, path, std::move(parsed).Value()));
 }

@@ -3,6 +3,7 @@
 // file; the kind comes from the file extension (AssetKindOf).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -208,5 +209,12 @@ class Material : public Asset {
 
 // Decodes bytes into the asset kind its path names; the reason on failure names the path.
 [[nodiscard]] Outcome<std::shared_ptr<Asset>> DecodeAsset(const std::string& path, std::vector<uint8_t> bytes);
+
+// Makes a typed data object from a ".asset" document whose "type" names it; fails naming the
+// path when the document does not fit the type.
+using DataObjectDecoder = std::function<Outcome<std::shared_ptr<Asset>>(const std::string& path, const nlohmann::json& document)>;
+// The layer that owns a data-object type registers it at start; a later registration of the
+// same type replaces the decoder. Documents without a registered "type" stay JsonAssets.
+void RegisterDataObjectType(std::string type, DataObjectDecoder decoder);
 
 }  // namespace engine

@@ -55,6 +55,7 @@ struct ColumnSpec {
   const char* name;
   Kind kind;
   uint8_t param = 0;  // bytes (Constant), table (Table, List) or family (Coded)
+  bool nullable = false;  // Table and Coded: row 0 (no row) is allowed
 };
 
 struct TableSpec {
@@ -69,13 +70,15 @@ ColumnSpec B(const char* name) { return {name, Kind::Blob}; }
 ColumnSpec T(const char* name, uint8_t table) { return {name, Kind::Table, table}; }
 ColumnSpec L(const char* name, uint8_t table) { return {name, Kind::List, table}; }
 ColumnSpec X(const char* name, uint8_t family) { return {name, Kind::Coded, family}; }
+// The few references the format lets be empty; the runtime reads row index - 1 of every other.
+ColumnSpec XN(const char* name, uint8_t family) { return {name, Kind::Coded, family, true}; }
 
 // The tables of an assembly image, by number (0x00 to 0x2C).
 const std::vector<TableSpec>& TableSpecs() {
   static const std::vector<TableSpec> specs = {
       {"Module", {C("Generation", 2), S("Name"), G("Mvid"), G("EncId"), G("EncBaseId")}},
-      {"TypeRef", {X("ResolutionScope", ResolutionScope), S("TypeName"), S("TypeNamespace")}},
-      {"TypeDef", {C("Flags", 4), S("TypeName"), S("TypeNamespace"), X("Extends", TypeDefOrRef), L("FieldList", Field),
+      {"TypeRef", {XN("ResolutionScope", ResolutionScope), S("TypeName"), S("TypeNamespace")}},
+      {"TypeDef", {C("Flags", 4), S("TypeName"), S("TypeNamespace"), XN("Extends", TypeDefOrRef), L("FieldList", Field),
                    L("MethodList", MethodDef)}},
       {"FieldPtr", {T("Field", Field)}},
       {"Field", {C("Flags", 2), S("Name"), B("Signature")}},
@@ -94,7 +97,7 @@ const std::vector<TableSpec>& TableSpecs() {
       {"StandAloneSig", {B("Signature")}},
       {"EventMap", {T("Parent", TypeDef), L("EventList", Event)}},
       {"EventPtr", {T("Event", Event)}},
-      {"Event", {C("EventFlags", 2), S("Name"), X("EventType", TypeDefOrRef)}},
+      {"Event", {C("EventFlags", 2), S("Name"), XN("EventType", TypeDefOrRef)}},
       {"PropertyMap", {T("Parent", TypeDef), L("PropertyList", Property)}},
       {"PropertyPtr", {T("Property", Property)}},
       {"Property", {C("Flags", 2), S("Name"), B("Type")}},
@@ -119,7 +122,7 @@ const std::vector<TableSpec>& TableSpecs() {
       {"File", {C("Flags", 4), S("Name"), B("HashValue")}},
       {"ExportedType", {C("Flags", 4), C("TypeDefId", 4), S("TypeName"), S("TypeNamespace"),
                         X("Implementation", Implementation)}},
-      {"ManifestResource", {C("Offset", 4), C("Flags", 4), S("Name"), X("Implementation", Implementation)}},
+      {"ManifestResource", {C("Offset", 4), C("Flags", 4), S("Name"), XN("Implementation", Implementation)}},
       {"NestedClass", {T("NestedClass", TypeDef), T("EnclosingClass", TypeDef)}},
       {"GenericParam", {C("Number", 2), C("Flags", 2), X("Owner", TypeOrMethodDef), S("Name")}},
       {"MethodSpec", {X("Method", MethodDefOrRef), B("Instantiation")}},
@@ -242,7 +245,7 @@ Outcome<MetadataLayout> ReadMetadataLayout(std::span<const uint8_t> image) {
     MetadataTable& out = layout.tables[t];
     uint32_t offset = 0;
     for (const ColumnSpec& spec : specs[t].columns) {
-      MetadataColumn column{spec.name, spec.kind, 0, spec.param, offset};
+      MetadataColumn column{spec.name, spec.kind, 0, spec.param, offset, spec.nullable};
       switch (spec.kind) {
         case Kind::Constant: column.size = spec.param; break;
         case Kind::String: column.size = heapSizes & 0x01 ? 4 : 2; break;
@@ -313,7 +316,7 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
           case Kind::String: ok = value < l.strings.size; break;
           case Kind::Guid: ok = value <= l.guids.size / 16; break;
           case Kind::Blob: ok = (value == 0 && l.blobs.size == 0) || blobFits(value); break;
-          case Kind::Table: ok = value <= l.tables[column.target].rows; break;
+          case Kind::Table: ok = (value >= 1 || column.nullable) && value <= l.tables[column.target].rows; break;
           case Kind::List: {
             // Runs are the rows from this start to the next row's start, so starts never fall.
             uint32_t rows = l.tables[column.target].rows;
@@ -328,11 +331,16 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
               ok = false;
             } else {
               uint8_t target = family.tables[tag];
-              ok = target != NONE && index <= l.tables[target].rows;
+              ok = target != NONE && (index >= 1 || column.nullable) && index <= l.tables[target].rows;
             }
             break;
           }
         }
+        const bool namesNoRow = (column.kind == Kind::Table && value == 0) ||
+                                (column.kind == Kind::Coded && value >> CODED_FAMILIES[column.target].tagBits == 0);
+        if (!ok && namesNoRow)
+          return Fail("not a valid assembly image: " + std::string(table.name) + " row " + std::to_string(row + 1) +
+                      " column " + column.name + " holds " + Hex(value) + ", which names no row");
         if (!ok)
           return Fail("not a valid assembly image: " + std::string(table.name) + " row " + std::to_string(row + 1) +
                       " column " + column.name + " holds " + Hex(value) + ", which points outside its " +

@@ -34,6 +34,7 @@ struct MetadataColumn {
   uint8_t size = 0;     // bytes in this image
   uint8_t target = 0;   // table (Table, List) or coded-index family (Coded)
   uint32_t offset = 0;  // within the row
+  bool nullable = false;  // a reference that may name no row
 };
 
 struct MetadataTable {

@@ -113,6 +113,13 @@ TEST(MetadataCheckTest, DamagedStructureIsRefused) {
          i[layout->blobs.fileOffset + blob + 1] = 0x0F;  // after a one-byte length: no calling convention
        },
        "MemberRef row 1 column Signature is not a readable signature"},
+      // The runtime reads row index - 1 of a reference the format does not let be empty.
+      {"a member reference of no class",
+       [&](std::vector<uint8_t>& i) {
+         const MetadataTable& refs = layout->tables[0x0A];
+         WriteCell(i, refs, 0, refs.columns[0], ReadMetadataCell(i, refs, 0, refs.columns[0]) & 7);
+       },
+       "MemberRef row 1 column Class holds"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image = sound;

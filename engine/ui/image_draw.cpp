@@ -64,7 +64,8 @@ void RawImage::AppendQuads(const GraphicDrawContext& context) {
   if (rect == nullptr) return;
   const size_t first = context.list->Quads().size();
   render::Quad quad = QuadOf(context.Corners(*rect), {uvRect.xMin(), uvRect.yMin(), uvRect.xMax(), uvRect.yMax()});
-  quad.texture = texture.get();
+  // A texture its owner destroyed draws as none, whoever still holds it.
+  quad.texture = texture && texture->IsAlive() ? texture.get() : nullptr;
   quad.color = context.Tint(color);
   context.list->Add(quad);
   context.Tag(first, material.get(), GetSceneObject()->InstanceId());

@@ -13,6 +13,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
@@ -21,7 +22,7 @@ namespace engine::ui {
 void RegisterUiTypes() {
   RegisterTypes<RectTransform, Canvas, CanvasScaler, CanvasGroup, Graphic, Image, RawImage, Text, RectMask2D, BaseRaycaster,
                 GraphicRaycaster, EventSystem, Selectable, Button, Toggle, Slider, Dropdown, InputField, ScrollRect,
-                GridLayoutGroup, ContentSizeFitter>();
+                GridLayoutGroup, ContentSizeFitter, SpriteRenderer>();
 }
 
 }  // namespace engine::ui

@@ -1,7 +1,7 @@
 #pragma once
-// GameIconSO: icon names to sprites, with a default for names that are not listed. The lookup
-// table is built from `items` on the first Find; later edits of `items` are not seen. Main
-// thread only.
+// GameIconSO: icon names to sprites, with a default for names that are not listed: the data
+// object (".asset") of the type "SO.GameIconSO". The lookup table is built from `items` on the
+// first Find; later edits of `items` are not seen. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -16,8 +16,12 @@
 
 namespace SO {
 
-class GameIconSO {
+class GameIconSO : public engine::Asset {
  public:
+  static constexpr std::string_view TYPE = "SO.GameIconSO";
+
+  explicit GameIconSO(std::string path = {}) : engine::Asset(engine::AssetKind::DataObject, std::move(path)) {}
+
   struct Item {
     std::string name;
     std::shared_ptr<const engine::ui::Sprite> sprite;
@@ -30,10 +34,16 @@ class GameIconSO {
   // information level and defaultIcon. A later item of the same name wins.
   std::shared_ptr<const engine::ui::Sprite> Find(std::string_view key);
 
-  // From a data object (".asset") {"defaultIcon": sprite, "items": [{"name", "sprite"}]},
-  // where a sprite is a name of the sprite table, resolved through SpriteManager (whose errors
-  // name a missing one; its slot stays null). Fails naming the asset when the shape is wrong.
-  [[nodiscard]] static engine::Outcome<std::shared_ptr<GameIconSO>> FromAsset(const engine::JsonAsset& asset);
+  // From a data object {"type": "SO.GameIconSO", "defaultIcon": sprite, "items": [{"name",
+  // "sprite"}]}, where a sprite is a name of the sprite table, resolved through SpriteManager
+  // when the asset loads (whose errors name a missing one; its slot stays null). Fails naming
+  // the asset when the shape is wrong.
+  [[nodiscard]] static engine::Outcome<std::shared_ptr<GameIconSO>> Parse(const std::string& path, const nlohmann::json& document);
+  [[nodiscard]] static engine::Outcome<std::shared_ptr<GameIconSO>> FromAsset(const engine::JsonAsset& asset) {
+    return Parse(asset.AssetPath(), asset.Document());
+  }
+  // Makes bundles decode documents of TYPE as GameIconSO.
+  static void RegisterAssetType();
 
  private:
   struct NameHash : std::hash<std::string_view> {

@@ -75,3 +75,40 @@ TEST(GameIconSOTest, MalformedAssetsAreRefusedNamingTheProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameIconSOTest, DataObjectsOfItsTypeDecodeAsIconTables) {
+  SO::GameIconSO::RegisterAssetType();
+  auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+  struct Case {
+    const char* json;
+    bool icons;        // decoded as a GameIconSO
+    const char* error; // "" when it loads
+  };
+  const Case cases[] = {
+      {R"({"type": "SO.GameIconSO", "items": [{"name": "a"}]})", true, ""},
+      {R"({"type": "Other", "items": 1})", false, ""},
+      {R"({"items": [{"name": "a"}]})", false, ""},
+      {R"({"type": "SO.GameIconSO", "items": 1})", false, "Icons.asset: \"items\" must be an array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto asset = engine::DecodeAsset("Icons.asset", bytes(c.json));
+    if (*c.error != '\0') {
+      ASSERT_FALSE(asset.Ok());
+      EXPECT_EQ(asset.Error(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(asset.Ok()) << asset.Error();
+    auto icons = std::dynamic_pointer_cast<SO::GameIconSO>(*asset);
+    EXPECT_EQ(icons != nullptr, c.icons);
+    if (icons) {
+      EXPECT_EQ(icons->items.size(), 1u);
+    } else {
+      EXPECT_NE(std::dynamic_pointer_cast<engine::JsonAsset>(*asset), nullptr);
+    }
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/sprite_renderer.h"
 #include "framework/resources/resources_test_util.h"
 
 namespace {
@@ -61,21 +62,26 @@ class ScreenCaptureTest : public ::testing::Test {
     return options;
   }
 
-  // "Main Camera" paints a dark blue background with a red quad on its own canvas; "UICamera"
-  // clears depth only and draws the harness canvas, holding a two-colour image, over it.
+  static constexpr int UI_LAYER = 5;
+
+  // "Main Camera" paints a dark blue background with a red world sprite; "UICamera" clears
+  // depth only and draws the harness canvas, holding a two-colour image, over it.
   void BuildScene() {
     main = SceneObject::Create("Main Camera")->AddComponent<Camera>();
     main->backgroundColor = {0.1f, 0.1f, 0.3f, 1};
     main->depth = -1;
-    SceneObject* worldObject = SceneObject::Create("WorldCanvas");
-    worldObject->AddComponent<engine::ui::RectTransform>();
-    auto* world = worldObject->AddComponent<engine::ui::Canvas>();
-    world->renderMode = engine::ui::RenderMode::ScreenSpaceCamera;
-    world->worldCamera = main;
-    ui.AddImage("RedQuad", {8, 8, 40, 24}, world->GetRectTransform(), {1, 0, 0, 1});
+    main->orthographicSize = 24;  // one world unit a pixel on the 48-pixel-high screen
+    // A world sprite centred at (-4, -4): pixels 8..48 across, 8..32 up.
+    SceneObject* quad = SceneObject::Create("RedQuad");
+    quad->GetTransform()->SetPosition({-4, -4, 0});
+    auto* red = quad->AddComponent<engine::ui::SpriteRenderer>();
+    red->color = {1, 0, 0, 1};
+    red->size = {40, 24};
 
     uiCamera = SceneObject::Create("UICamera")->AddComponent<Camera>();
     uiCamera->clearFlags = CameraClearFlags::Depth;
+    uiCamera->cullingMask = 1u << UI_LAYER;  // world sprites stay on the main camera
+    ui.GetCanvas().GetSceneObject()->SetLayer(UI_LAYER);
     ui.GetCanvas().renderMode = engine::ui::RenderMode::ScreenSpaceCamera;
     ui.GetCanvas().worldCamera = uiCamera;
     auto texture = std::make_shared<engine::Texture2D>(2, 1);

@@ -147,6 +147,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterAudioBindings();
   RegisterVersionBindings();
   RegisterScriptDelegates();
+  RegisterSpriteBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

@@ -26,5 +26,8 @@ void RegisterI18NBindings();
 void RegisterAudioBindings();
 // VersionMgr: the app and resource versions and their comparison.
 void RegisterVersionBindings();
+// Texture2D, Sprite, Image, RawImage, Button, ParticleSystem, SpriteManager, GameIconSO,
+// ParticleManager and its pool and timer, AnimationEventTrigger, EffPlayer, ScreenCapture.
+void RegisterSpriteBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

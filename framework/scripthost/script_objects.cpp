@@ -7,13 +7,20 @@
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "framework/audio/audio_channel_item.h"
 #include "framework/i18n/i18n_image.h"
 #include "framework/i18n/i18n_text.h"
+#include "framework/resources/animation_event_trigger.h"
+#include "framework/resources/game_icon_so.h"
+#include "framework/resources/particle_manager.h"
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_host_domain.h"
+#include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
@@ -78,10 +85,20 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const I18NText*>(obj)) return 32;
   if (dynamic_cast<const I18NImage*>(obj)) return 33;
   if (dynamic_cast<const engine::ui::Text*>(obj)) return 31;
+  if (dynamic_cast<const engine::ui::Image*>(obj)) return 42;
+  if (dynamic_cast<const engine::ui::RawImage*>(obj)) return 43;
+  if (dynamic_cast<const engine::ui::Button*>(obj)) return 44;
+  if (dynamic_cast<const engine::render::ParticleSystem*>(obj)) return 45;
+  if (dynamic_cast<const ParticleTimer*>(obj)) return 46;
+  if (dynamic_cast<const EffPlayer*>(obj)) return 47;
+  if (dynamic_cast<const AnimationEventTrigger*>(obj)) return 48;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;
   if (dynamic_cast<const engine::Font*>(obj)) return 30;
+  if (dynamic_cast<const engine::Texture2D*>(obj)) return 40;
+  if (dynamic_cast<const ScriptSprite*>(obj)) return 41;
+  if (dynamic_cast<const SO::GameIconSO*>(obj)) return 49;
   if (auto* asset = dynamic_cast<const engine::Asset*>(obj); asset && asset->Kind() == engine::AssetKind::AnimationClip)
     return 10;
   if (dynamic_cast<const engine::Asset*>(obj)) return 9;
