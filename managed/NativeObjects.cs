@@ -13,7 +13,8 @@ static class NativeObjects
         COMPONENT = 6, OBJECT = 7, TEXT_ASSET = 8, ASSET = 9, TWEEN_CLIP = 10, AUDIO_CHANNEL_ITEM = 20, AUDIO_CLIP = 21,
         FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33,
         TEXTURE2D = 40, SPRITE = 41, IMAGE = 42, RAW_IMAGE = 43, BUTTON = 44, PARTICLE_SYSTEM = 45, PARTICLE_TIMER = 46,
-        EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49;
+        EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49,
+        VIEWS = 70;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -54,6 +55,7 @@ static class NativeObjects
             case EFF_PLAYER: return new EffPlayer(id);
             case ANIMATION_EVENT_TRIGGER: return new AnimationEventTrigger(id);
             case GAME_ICON_SO: return new SO.GameIconSO(id);
+            case VIEWS: return new Views(id);
             default: return new Object(id);
         }
     }

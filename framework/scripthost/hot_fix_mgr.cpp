@@ -148,6 +148,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterVersionBindings();
   RegisterScriptDelegates();
   RegisterSpriteBindings();
+  RegisterUiLoopBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

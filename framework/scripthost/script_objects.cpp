@@ -22,6 +22,7 @@
 #include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
+#include "framework/ui/loop_list/views.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
   // Leaked on purpose, like every process-wide table: nothing here is freed during exit.
@@ -92,6 +93,7 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const ParticleTimer*>(obj)) return 46;
   if (dynamic_cast<const EffPlayer*>(obj)) return 47;
   if (dynamic_cast<const AnimationEventTrigger*>(obj)) return 48;
+  if (dynamic_cast<const Views*>(obj)) return 70;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;

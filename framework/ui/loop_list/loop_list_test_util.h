@@ -32,7 +32,7 @@ class RecordingFiller : public engine::Behaviour, public ISetLoopDataItem {
   void SetData(engine::SceneObject& item, const LoopDataRef& data) override {
     const auto* record = dynamic_cast<const LoopDataItem*>(data.get());
     const int32_t id = record ? record->id : -1;
-    fills.push_back({item.GetTransform()->GetSceneObject()->Path(), id});
+    fills.push_back({item.Path(), id});
     if (engine::Transform* title = item.GetTransform()->Find("BG/TitleText"))
       if (auto* text = title->GetComponent<engine::ui::Text>())
         text->SetText(record && !record->name.empty() ? record->name : std::to_string(id));

@@ -8,6 +8,7 @@
 #include "engine/core/object_template.h"
 #include "engine/core/reflection_builder.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/ui_types.h"
 #include "framework/core/game_logger.h"
 #include "framework/ui/loop_list/loop_item.h"
 
@@ -32,6 +33,7 @@ Interface* FindImplementation(const engine::SceneObject& object, engine::Ref<eng
 
 void Views::Awake() {
   engine::TypeOf<Views>();  // OnEnableFalseGrid is called by name
+  engine::ui::RegisterUiTypes();  // item templates are cloned through the type registry
   Init();
 }
 
