@@ -14,6 +14,7 @@ static class NativeObjects
         FONT = 30, TEXT = 31, I18N_TEXT = 32, I18N_IMAGE = 33,
         TEXTURE2D = 40, SPRITE = 41, IMAGE = 42, RAW_IMAGE = 43, BUTTON = 44, PARTICLE_SYSTEM = 45, PARTICLE_TIMER = 46,
         EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49,
+        SCROLL_RECT_BASE = 60, MAIN_UI_SCROLL_RECT_INSIDE_CTRL = 61, SCROLL_RECT_EX = 62, PAGE_VIEW = 63, SCROLL_RECT = 65,
         VIEWS = 70;
 
     internal static Object Wrap(int id, int kind)
@@ -55,6 +56,11 @@ static class NativeObjects
             case EFF_PLAYER: return new EffPlayer(id);
             case ANIMATION_EVENT_TRIGGER: return new AnimationEventTrigger(id);
             case GAME_ICON_SO: return new SO.GameIconSO(id);
+            case SCROLL_RECT_BASE: return new ScrollRectBase(id);
+            case MAIN_UI_SCROLL_RECT_INSIDE_CTRL: return new MainUIScrollRectInsideCtrl(id);
+            case SCROLL_RECT_EX: return new ScrollRectEx(id);
+            case PAGE_VIEW: return new PageView(id);
+            case SCROLL_RECT: return new Ondrel.Engine.UI.ScrollRect(id);
             case VIEWS: return new Views(id);
             default: return new Object(id);
         }

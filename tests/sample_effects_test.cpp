@@ -41,9 +41,14 @@ TEST(SampleEffectsTest, ThePooledExplosionAndTheEventStartedSparkle) {
   auto* trigger = sparkle->GetComponentInChildren<AnimationEventTrigger>();
   auto* system = sparkle->GetComponent<engine::render::ParticleSystem>();
   ASSERT_TRUE(trigger && system);
-  trigger->AniMsgStr("sparkle");
+  // The sparkle's clip raises its event a quarter second in.
+  engine::Engine::Step(0.125);
+  EXPECT_FALSE(system->isPlaying());
+  engine::Engine::Step(0.125);
   EXPECT_EQ(system->playCount(), 1);
   EXPECT_TRUE(system->isPlaying());
+  trigger->AniMsgStr("sparkle");
+  EXPECT_EQ(system->playCount(), 2);
   engine::DestroyImmediate(sparkle);
   EXPECT_TRUE(log.Errors().empty());
 

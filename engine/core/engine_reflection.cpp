@@ -1,6 +1,7 @@
 // Registration tables of the engine's own types. RegisterEngineTypes names every one of them,
 // so lookup by name finds them even in a program that never uses them directly.
 
+#include "engine/core/animation.h"
 #include "engine/core/reflection_builder.h"
 #include "engine/core/scene_object.h"
 
@@ -65,6 +66,8 @@ const TypeInfo& Reflect(TypeTag<Transform>) {
   return type;
 }
 
-void RegisterEngineTypes() { RegisterTypes<Object, SceneObject, Component, Behaviour, Transform>(); }
+void RegisterEngineTypes() {
+  RegisterTypes<Object, SceneObject, Component, Behaviour, Transform, AnimationEvent, Animation>();
+}
 
 }  // namespace engine

@@ -34,7 +34,10 @@ void EffPlayer::OnDestroy() {
 
 const engine::TypeInfo& Reflect(engine::TypeTag<AnimationEventTrigger>) {
   static const engine::TypeInfo& type =
-      engine::TypeBuilder<AnimationEventTrigger>("AnimationEventTrigger").Base<engine::Behaviour>().Register();
+      engine::TypeBuilder<AnimationEventTrigger>("AnimationEventTrigger")
+          .Base<engine::Behaviour>()
+          .Method("AniMsgStr", &AnimationEventTrigger::AniMsgStr)  // what animation events call
+          .Register();
   return type;
 }
 

@@ -148,6 +148,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterVersionBindings();
   RegisterScriptDelegates();
   RegisterSpriteBindings();
+  RegisterPagingBindings();
   RegisterUiLoopBindings();
 }
 

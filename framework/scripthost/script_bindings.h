@@ -29,6 +29,8 @@ void RegisterVersionBindings();
 // Texture2D, Sprite, Image, RawImage, Button, ParticleSystem, SpriteManager, GameIconSO,
 // ParticleManager and its pool and timer, AnimationEventTrigger, EffPlayer, ScreenCapture.
 void RegisterSpriteBindings();
+// ScrollRect, ScrollRectBase, MainUIScrollRectInsideCtrl, ScrollRectEx, PageView.
+void RegisterPagingBindings();
 // Views: the loop scroll list with a script item filler and the script's data.
 void RegisterUiLoopBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.

@@ -22,6 +22,10 @@
 #include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
+#include "framework/ui/paging/main_ui_scroll_rect_inside_ctrl.h"
+#include "framework/ui/paging/page_view.h"
+#include "framework/ui/paging/scroll_rect_base.h"
+#include "framework/ui/paging/scroll_rect_ex.h"
 #include "framework/ui/loop_list/views.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
@@ -93,6 +97,11 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const ParticleTimer*>(obj)) return 46;
   if (dynamic_cast<const EffPlayer*>(obj)) return 47;
   if (dynamic_cast<const AnimationEventTrigger*>(obj)) return 48;
+  if (dynamic_cast<const ScrollRectBase*>(obj)) return 60;
+  if (dynamic_cast<const MainUIScrollRectInsideCtrl*>(obj)) return 61;
+  if (dynamic_cast<const ScrollRectEx*>(obj)) return 62;
+  if (dynamic_cast<const PageView*>(obj)) return 63;
+  if (dynamic_cast<const engine::ui::ScrollRect*>(obj)) return 65;
   if (dynamic_cast<const Views*>(obj)) return 70;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;

@@ -22,6 +22,10 @@
 #include "framework/scripthost/script_objects.h"
 #include "framework/scripthost/script_sprite.h"
 #include "framework/scripthost/script_values.h"
+#include "framework/ui/paging/main_ui_scroll_rect_inside_ctrl.h"
+#include "framework/ui/paging/page_view.h"
+#include "framework/ui/paging/scroll_rect_base.h"
+#include "framework/ui/paging/scroll_rect_ex.h"
 
 using engine::Texture2D;
 using engine::script::NewManagedString;
@@ -242,6 +246,11 @@ int32_t LookupComponent(int32_t sceneObjectId, MonoString* typeName, MonoBoolean
         {"ParticleTimer", &GetOrAdd<ParticleTimer>},
         {"EffPlayer", &GetOrAdd<EffPlayer>},
         {"AnimationEventTrigger", &GetOrAdd<AnimationEventTrigger>},
+        {"ScrollRect", &GetOrAdd<engine::ui::ScrollRect>},
+        {"ScrollRectBase", &GetOrAdd<ScrollRectBase>},
+        {"MainUIScrollRectInsideCtrl", &GetOrAdd<MainUIScrollRectInsideCtrl>},
+        {"ScrollRectEx", &GetOrAdd<ScrollRectEx>},
+        {"PageView", &GetOrAdd<PageView>},
     };
     const std::string name = ToUtf8(typeName);
     auto it = byName.find(name);

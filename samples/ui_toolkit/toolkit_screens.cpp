@@ -2,11 +2,14 @@
 
 #include <vector>
 
+void PlayPagedList(engine::testing::UiHarness& ui);
 void PlayLoopList(engine::testing::UiHarness& ui);
 
 std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
   static const std::vector<ToolkitScreen> screens = {
+      {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {480, 800, 1, 1.0 / 60},
+       &PlayPagedList},
       {"loop_list", "a 1,000-item loop list scrolled part way", {.screenWidth = 540, .screenHeight = 720}, PlayLoopList},
   };
   return screens;
