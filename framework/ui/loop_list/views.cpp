@@ -225,9 +225,10 @@ void Views::OnAddHead() {
   if (!window || !CanTakeItem()) return;
   const LoopDataRef data = window->GetHeaderData();
   if (!data) return;
+  const engine::Ref<Views> self(this);
   const engine::Ref<engine::ui::RectTransform> first(FindFirst());
   engine::ui::RectTransform* item = GetChildItem();
-  if (!item) return;
+  if (!item || !self) return;  // an item's OnEnable may destroy either
   item->SetAsFirstSibling();
   if (const engine::ui::RectTransform* next = first.Get()) {
     const engine::Vector2 step = Step();
@@ -247,9 +248,10 @@ void Views::OnAddLast() {
     if (atEnd) atEnd();
     return;
   }
+  const engine::Ref<Views> self(this);
   const engine::Ref<engine::ui::RectTransform> last(FindLast());
   engine::ui::RectTransform* item = GetChildItem();
-  if (!item) return;
+  if (!item || !self) return;
   item->SetAsLastSibling();
   if (const engine::ui::RectTransform* previous = last.Get()) {
     const engine::Vector2 step = Step();

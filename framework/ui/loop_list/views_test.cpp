@@ -511,4 +511,27 @@ TEST(LoopList, DestroyingTheListInsideItsCallbacksIsSafe) {
   }
 }
 
+// Destroys `target` the moment its own object is activated again.
+class DestroyOnEnable : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> target;
+  int enables = 0;
+
+ protected:
+  void OnEnable() override {
+    if (++enables > 1 && target) engine::DestroyImmediate(target.Get());
+  }
+};
+
+TEST(LoopList, APooledItemThatDestroysTheListWhenTakenStopsTheAdd) {
+  UiHarness ui;
+  LoopList list = BuildLoopList(ui);
+  engine::ui::RectTransform& pooled = ui.AddRect("Pooled", {0, 0, 200, 50}, list.content);
+  pooled.GetSceneObject()->AddComponent<DestroyOnEnable>()->target = list.views->GetSceneObject();
+  engine::Ref<Views> views(list.views);
+  list.views->InitData(Items(5));
+  ui.Step(3);
+  EXPECT_FALSE(views);
+}
+
 }  // namespace
