@@ -117,6 +117,30 @@ TEST_F(ScriptSpritesTest, DestroyedTexturesAreLetGo) {
   EXPECT_TRUE(texture.expired());
 }
 
+TEST_F(ScriptSpritesTest, SpritesCrossAsOneProxyEachAndReadAsGoneOnceDropped) {
+  // Enough sprites that the wrappers of dropped ones are purged while live ones stay.
+  auto texture = std::make_shared<engine::Texture2D>(2, 2);
+  std::vector<std::shared_ptr<const engine::ui::Sprite>> sprites;
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 600; ++i) {
+    sprites.push_back(engine::ui::Sprite::FromTexture(texture));
+    int32_t kind = 0;
+    ids.push_back(HandSpriteToScript(sprites.back(), &kind));
+    EXPECT_EQ(kind, 41);
+    if (i % 2) sprites.back() = nullptr;  // the script's id outlives the sprite
+  }
+  for (int i = 0; i < 600; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2) {
+      EXPECT_THROW(SpriteFromScript(ids[i]), engine::script::DeadObjectError);
+    } else {
+      EXPECT_EQ(SpriteFromScript(ids[i]), sprites[i]);
+      int32_t kind = 0;
+      EXPECT_EQ(HandSpriteToScript(sprites[i], &kind), ids[i]) << "the same proxy again";
+    }
+  }
+}
+
 TEST_F(ScriptSpritesTest, IconTablesLoadAsTheirOwnAssetKind) {
   SpriteManager::instance().Init();
   EXPECT_EQ(Call("Icons"), "gold=icon_gold gem=icon_gem icon_gem icon_gold icon_gem");

@@ -35,6 +35,7 @@
 #include "framework/resources/resource_types.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/timing/timer_thread.h"
+#include "framework/ui/guide/guide_types.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::Engine::Reset();
   engine::InstallFrameServices();
   RegisterResourceTypes();
+  RegisterGuideTypes();
   std::shared_ptr<engine::WavFileOutput> audioOut;
   if (!options.audioOut.empty()) {
     auto created = engine::WavFileOutput::Create(options.audioOut);

@@ -150,6 +150,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterSpriteBindings();
   RegisterPagingBindings();
   RegisterUiLoopBindings();
+  RegisterUiGuideBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

@@ -33,5 +33,7 @@ void RegisterSpriteBindings();
 void RegisterPagingBindings();
 // Views: the loop scroll list with a script item filler and the script's data.
 void RegisterUiLoopBindings();
+// GlobalObjs, the guide masks, NewGuide and TapColMgr; Canvas lookup.
+void RegisterUiGuideBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();

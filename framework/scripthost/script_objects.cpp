@@ -22,6 +22,12 @@
 #include "framework/scripthost/script_host_domain.h"
 #include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
+#include "framework/ui/guide/circle_shader_controller.h"
+#include "framework/ui/guide/event_penetrate.h"
+#include "framework/ui/guide/event_permeate.h"
+#include "framework/ui/guide/guide_mask_bhv.h"
+#include "framework/ui/guide/new_guide.h"
+#include "framework/ui/guide/tap_col_mgr.h"
 #include "framework/ui/paging/main_ui_scroll_rect_inside_ctrl.h"
 #include "framework/ui/paging/page_view.h"
 #include "framework/ui/paging/scroll_rect_base.h"
@@ -103,6 +109,13 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const PageView*>(obj)) return 63;
   if (dynamic_cast<const engine::ui::ScrollRect*>(obj)) return 65;
   if (dynamic_cast<const Views*>(obj)) return 70;
+  if (dynamic_cast<const GuideMaskBhv*>(obj)) return 80;
+  if (dynamic_cast<const EventPermeate*>(obj)) return 81;
+  if (dynamic_cast<const CircleShaderController*>(obj)) return 82;
+  if (dynamic_cast<const EventPenetrate*>(obj)) return 83;
+  if (dynamic_cast<const NewGuide*>(obj)) return 84;
+  if (dynamic_cast<const TapColMgr*>(obj)) return 85;
+  if (dynamic_cast<const engine::ui::Canvas*>(obj)) return 86;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;

@@ -1,5 +1,6 @@
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -81,16 +82,20 @@ int32_t HandSpriteToScript(const std::shared_ptr<const Sprite>& sprite, int32_t*
     return 0;
   }
   auto& sprites = Sprites();
-  std::unique_ptr<ScriptSprite>& slot = sprites[sprite.get()];
   // An expired entry at this address belonged to a sprite that is gone.
-  if (slot == nullptr || slot->sprite.expired()) {
-    if (sprites.size() > 256) std::erase_if(sprites, [](const auto& entry) { return entry.second->sprite.expired(); });
-    std::unique_ptr<ScriptSprite>& fresh = sprites[sprite.get()];
-    fresh = std::make_unique<ScriptSprite>();
-    fresh->sprite = sprite;
-    fresh->SetName(sprite->info.name);
-    return HandToScript(fresh.get(), kind);
+  if (auto it = sprites.find(sprite.get()); it != sprites.end() && !it->second->sprite.expired())
+    return HandToScript(it->second.get(), kind);
+  // Wrappers of gone sprites go when the table doubles, so it stays proportional to the live ones.
+  static size_t s_purgeAt = 256;
+  if (sprites.size() >= s_purgeAt) {
+    std::erase_if(sprites, [](const auto& entry) { return entry.second->sprite.expired(); });
+    s_purgeAt = std::max<size_t>(256, sprites.size() * 2);
   }
+  auto wrapper = std::make_unique<ScriptSprite>();
+  wrapper->sprite = sprite;
+  wrapper->SetName(sprite->info.name);
+  std::unique_ptr<ScriptSprite>& slot = sprites[sprite.get()];
+  slot = std::move(wrapper);
   return HandToScript(slot.get(), kind);
 }
 

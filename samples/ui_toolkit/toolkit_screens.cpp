@@ -4,6 +4,7 @@
 
 void PlayPagedList(engine::testing::UiHarness& ui);
 void PlayLoopList(engine::testing::UiHarness& ui);
+void PlayTutorialGuide(engine::testing::UiHarness& ui);
 
 std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
@@ -11,6 +12,8 @@ std::span<const ToolkitScreen> ToolkitScreens() {
       {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {480, 800, 1, 1.0 / 60},
        &PlayPagedList},
       {"loop_list", "a 1,000-item loop list scrolled part way", {.screenWidth = 540, .screenHeight = 720}, PlayLoopList},
+      {"tutorial_guide", "a tutorial step: the guide mask's hole moved on to the shop after a tap through it",
+       {.screenWidth = 960, .screenHeight = 540}, PlayTutorialGuide},
   };
   return screens;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/rasterizer.h"
@@ -10,6 +11,7 @@
 #include "framework/ui/guide/event_permeate.h"
 #include "framework/ui/guide/global_objs.h"
 #include "framework/ui/guide/guide_mask_bhv.h"
+#include "framework/ui/guide/guide_types.h"
 #include "framework/ui/guide/guide_test_util.h"
 
 namespace {
@@ -256,6 +258,32 @@ TEST(EventPenetrateTest, FiltersDecideWhereTheMaskCatches) {
 
   engine::DestroyImmediate(hole.GetSceneObject());
   EXPECT_TRUE(penetrate.IsRaycastLocationValid({120, 120}, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuideTemplateTest, ACircleControllerInATemplateGuidesToItsOwnCopysImages) {
+  UiHarness ui;
+  RegisterGuideTypes();
+  engine::ui::RectTransform& step = ui.AddRect("Step", {0, 0, 1280, 720});
+  engine::ui::Button& button = ui.AddButton("Button", {900, 500, 100, 60}, &step);
+  engine::SceneObject* mask = ui.AddImage("StepMask", {0, 0, 1280, 720}, &step).GetSceneObject();
+  mask->AddComponent<EventPenetrate>();
+  mask->AddComponent<CircleShaderController>()->Targets = {button.GetSceneObject()->GetComponent<engine::ui::Image>()};
+  auto made = engine::ObjectTemplate::FromLive(*step.GetSceneObject());
+  ASSERT_TRUE(made) << made.Error();
+  engine::DestroyImmediate(step.GetSceneObject());
+
+  auto copy = engine::Instantiate(*made, &ui.Root());
+  ASSERT_TRUE(copy) << copy.Error();
+  ui.Step();
+  const auto* circle = (*copy)->GetTransform()->Find("StepMask")->GetSceneObject()->GetComponent<CircleShaderController>();
+  ASSERT_NE(circle->Target, nullptr);
+  EXPECT_EQ(circle->Target->GetTransform()->Parent(), (*copy)->GetTransform());
+  EXPECT_EQ(ui.WhatTapReaches({950, 530}), "Canvas/Step(Clone)/Button");
+  EXPECT_EQ(ui.WhatTapReaches({100, 100}), "");
 }
 
 }  // namespace
