@@ -85,6 +85,13 @@ TEST_F(ScriptPagingTest, TheScriptReachesEveryPagingOperation) {
   router->OnPointerClick(click);
   EXPECT_EQ(Call("TakeLog"), "click;");
 
+  engine::ui::PointerEventData drag;
+  drag.pointerId = 4;
+  drag.position = {120, 80};
+  drag.delta = {-12, 3.5f};
+  pager->OnDragInternal(drag);
+  EXPECT_EQ(Call("TakeLog"), "moved 4 -12,3.5 at 120,80;");
+
   EXPECT_EQ(Call("Pages"), "0.5 2 3 8 0.5 0");
   EXPECT_EQ(Call("TakeLog"), "page 1;page 2;");
 }

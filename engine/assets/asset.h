@@ -183,6 +183,8 @@ class Material : public Asset {
  public:
   [[nodiscard]] static Outcome<std::shared_ptr<Material>> Parse(std::string path, const nlohmann::json& document);
   explicit Material(std::string path, std::string shader = "UI/Default");
+  // An independent copy (same path, shader, queue and properties): a renderer's own instance.
+  std::shared_ptr<Material> Clone() const;
 
   const std::string& Shader() const { return m_shader; }
   int renderQueue() const { return m_renderQueue; }

@@ -169,6 +169,27 @@ TEST(RuntimeTextureTest, ReadPixelsCopiesABlockAndRefusesOneOutOfRange) {
   EXPECT_FALSE(rgba.ReadPixels(source.data(), 3, 2, {0, 0, 2, 2}, 3, 0));  // past the texture
 }
 
+TEST(MaterialTest, ACloneCarriesEverythingAndChangesApart) {
+  auto parsed = Material::Parse("glow.mat", nlohmann::json::parse(R"({"shader": "UI/GuideMask", "renderQueue": 3100,
+      "floats": {"_Slider": 0.5}, "vectors": {"_Center": [1, 2, 3, 4]}})"));
+  ASSERT_TRUE(parsed);
+  const std::shared_ptr<Material>& original = *parsed;
+  original->SetColor("_Tint", Color{1, 0, 0, 1});
+  original->SetTexture("_MainTex", "a/b.png");
+  std::shared_ptr<Material> copy = original->Clone();
+  EXPECT_EQ(copy->AssetPath(), "glow.mat");
+  EXPECT_EQ(copy->Shader(), "UI/GuideMask");
+  EXPECT_EQ(copy->renderQueue(), 3100);
+  EXPECT_EQ(copy->GetFloat("_Slider"), 0.5f);
+  EXPECT_EQ(copy->GetVector("_Center").w, 4);
+  EXPECT_EQ(copy->GetColor("_Tint").g, 0);
+  EXPECT_EQ(copy->GetTexture("_MainTex"), "a/b.png");
+  copy->SetRenderQueue(4000);
+  copy->SetFloat("_Slider", 1);
+  EXPECT_EQ(original->renderQueue(), 3100);
+  EXPECT_EQ(original->GetFloat("_Slider"), 0.5f);
+}
+
 TEST(MaterialVectorTest, VectorsParseAndDefaultToZero) {
   auto material = Material::Parse("m.mat", nlohmann::json::parse(R"({"shader": "UI/GuideMask", "vectors": {"_Center": [1, 2, 3, 4]}})"));
   ASSERT_TRUE(material) << material.Error();

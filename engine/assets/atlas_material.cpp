@@ -63,6 +63,16 @@ const SpriteInfo* SpriteAtlas::Find(std::string_view name) const {
 
 Material::Material(std::string path, std::string shader) : Asset(AssetKind::Material, std::move(path)), m_shader(std::move(shader)) {}
 
+std::shared_ptr<Material> Material::Clone() const {
+  auto copy = std::make_shared<Material>(AssetPath(), m_shader);
+  copy->m_renderQueue = m_renderQueue;
+  copy->m_floats = m_floats;
+  copy->m_colors = m_colors;
+  copy->m_vectors = m_vectors;
+  copy->m_textures = m_textures;
+  return copy;
+}
+
 Outcome<std::shared_ptr<Material>> Material::Parse(std::string path, const nlohmann::json& document) {
   if (!document.is_object() || !document.contains("shader") || !document["shader"].is_string())
     return Fail(path + ": material needs a \"shader\" name");

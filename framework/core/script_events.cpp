@@ -45,6 +45,19 @@ void CallEvent(std::string_view eventName, std::span<const ScriptEventArg> args)
   }
 }
 
+bool HasEvent(std::string_view eventName, size_t argCount) {
+  ScriptEventSink* sink = g_sink;
+  if (sink == nullptr) return false;
+  try {
+    return sink->HasEvent(eventName, argCount);
+  } catch (const std::exception& e) {
+    LogFailure(eventName, e.what());
+  } catch (...) {
+    LogFailure(eventName, "unknown error");
+  }
+  return false;
+}
+
 bool CallClickEvent(engine::SceneObject& obj) {
   ScriptEventSink* sink = g_sink;
   if (sink == nullptr) return false;

@@ -26,6 +26,9 @@ class ScriptEventSink {
   virtual void CallEvent(std::string_view eventName, std::span<const ScriptEventArg> args) = 0;
   // The click component on obj sends "CallClickEvent"; false when obj has none.
   virtual bool CallClickEvent(engine::SceneObject& obj) = 0;
+  // Whether the handler has a static method eventName taking argCount arguments, for callers
+  // that must undo their own state when nobody will hear the event.
+  virtual bool HasEvent(std::string_view /*eventName*/, size_t /*argCount*/) { return true; }
 };
 
 namespace ScriptEvents {
@@ -34,6 +37,8 @@ void CallEvent(std::string_view eventName, std::span<const ScriptEventArg> args)
 inline void CallEvent(std::string_view eventName, std::initializer_list<ScriptEventArg> args) {
   CallEvent(eventName, std::span<const ScriptEventArg>(args.begin(), args.size()));
 }
+// False with no sink, or when the sink says the handler lacks the method (or fails to tell).
+bool HasEvent(std::string_view eventName, size_t argCount);
 // False when obj has no click component or no sink is installed.
 bool CallClickEvent(engine::SceneObject& obj);
 

@@ -78,4 +78,13 @@ TEST_F(ScriptEventsTest, AFailingCallIsLoggedWithItsEventNameAndNotPassedOn) {
   engine::DestroyImmediate(button);
 }
 
+TEST_F(ScriptEventsTest, HasEventIsFalseWithoutASinkAndFollowsTheSinksAnswer) {
+  EXPECT_FALSE(ScriptEvents::HasEvent("OnEndDrag", 3));
+  ScriptEventRecorder recorder;
+  recorder.missing.insert("OnEndDrag/3");
+  EXPECT_FALSE(ScriptEvents::HasEvent("OnEndDrag", 3));
+  EXPECT_TRUE(ScriptEvents::HasEvent("OnEndDrag", 2)) << "looked up by name and argument count";
+  EXPECT_TRUE(ScriptEvents::HasEvent("CallTaskEvent", 1));
+}
+
 }  // namespace

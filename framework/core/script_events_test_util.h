@@ -24,6 +24,8 @@ class ScriptEventRecorder : public ScriptEventSink {
   std::vector<Call> calls;
   // Objects that carry a click component as far as this recorder is concerned.
   std::set<const engine::SceneObject*> clickable;
+  // Events the handler lacks, as "OnEndDrag/3" (HasEvent is false for them).
+  std::set<std::string> missing;
   // Runs after each call is recorded (to destroy objects or throw inside a call).
   std::function<void(const Call&)> onCall;
 
@@ -34,6 +36,10 @@ class ScriptEventRecorder : public ScriptEventSink {
     if (!clickable.contains(&obj)) return false;
     Record({"CallClickEvent", {engine::Ref<engine::SceneObject>(&obj)}});
     return true;
+  }
+
+  bool HasEvent(std::string_view eventName, size_t argCount) override {
+    return !missing.contains(std::string(eventName) + "/" + std::to_string(argCount));
   }
 
   static std::string Text(const Call& call) {

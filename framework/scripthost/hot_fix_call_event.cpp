@@ -13,3 +13,9 @@ void HotFixCallEvent::CallEvent(std::string_view eventName, std::span<const engi
   if (!onClick || !onClick.IsStatic()) return;
   ValueOrThrow(onClick.InvokeStatic(p));
 }
+
+bool HotFixCallEvent::HasEvent(std::string_view eventName, size_t argCount) {
+  if (!BindScriptClassOfCurrentGeneration(bindClass, classType, instance, m_boundGeneration)) return false;
+  engine::script::ScriptMethod method = classType.FindMethod(eventName, static_cast<int>(argCount));
+  return method && method.IsStatic();
+}

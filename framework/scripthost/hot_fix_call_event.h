@@ -23,6 +23,9 @@ class HotFixCallEvent : public SceneSingleton<HotFixCallEvent> {
   engine::script::ScriptMethod onClick;
 
   void CallEvent(std::string_view eventName, std::span<const engine::script::Value> p);
+  // Whether the current script's handler class has the static method eventName with argCount
+  // parameters; false before a script is loaded.
+  bool HasEvent(std::string_view eventName, size_t argCount);
 
  protected:
   void Awake() override;

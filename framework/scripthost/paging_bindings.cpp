@@ -1,3 +1,4 @@
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include <exception>
@@ -9,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "framework/core/game_logger.h"
+#include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/scripthost/script_objects.h"
@@ -37,6 +39,20 @@ std::function<void(Args...)> FromScript(MonoObject* callback, const char* what) 
       GameLogger::LogError(std::string(what) + " failed: " + e.what());
     }
   };
+}
+
+// Laid out as the script's Ondrel.Engine.UI.PointerEventData.
+struct ScriptPointerEvent {
+  int32_t pointerId;
+  engine::Vector2 position, delta, pressPosition;
+};
+
+Value BoxPointerEvent(const engine::ui::PointerEventData& event) {
+  const engine::script::Domain& domain = *HotFixMgr::Instance()->appdomain;
+  auto type = domain.FindType("Ondrel.Engine.UI.PointerEventData");
+  if (!type) throw std::logic_error(type.Error());
+  ScriptPointerEvent copy{event.pointerId, event.position, event.delta, event.pressPosition};
+  return engine::script::ManagedObject::Hold(mono_value_box(domain.Raw(), type->Raw(), &copy), domain.Life());
 }
 
 template <class T>
@@ -138,6 +154,21 @@ void BaseSetPageEvent(int32_t id, int32_t which, MonoObject* callback) {
     } else {
       view->SetEndDragItem(FromScript<int32_t>(callback, "ScrollRectBase.EndDragItem"));
     }
+  });
+}
+
+void BaseSetDragEvent(int32_t id, MonoObject* callback) {
+  GuardEngineCall([&] {
+    auto* view = ScriptObjects::Get<ScrollRectBase>(id);
+    ScriptDelegate script = AdaptScriptDelegate(callback);
+    if (!script) return view->SetDragEvent({});
+    view->SetDragEvent([script](engine::ui::PointerEventData& event) {
+      try {
+        CallOrThrow(script, {BoxPointerEvent(event)});
+      } catch (const std::exception& e) {
+        GameLogger::LogError(std::string("ScrollRectBase.Drag failed: ") + e.what());
+      }
+    });
   });
 }
 
@@ -248,6 +279,7 @@ void RegisterPagingBindings() {
   Register("ScrollRectBase::SetPageGridNative", reinterpret_cast<const void*>(&BaseSetPageGrid));
   Register("ScrollRectBase::SetPageNative", reinterpret_cast<const void*>(&BaseSetPage));
   Register("ScrollRectBase::SetPageEvent", reinterpret_cast<const void*>(&BaseSetPageEvent));
+  Register("ScrollRectBase::SetDragEventNative", reinterpret_cast<const void*>(&BaseSetDragEvent));
   Register("ScrollRectBase::UpdateScrollEndPosNative", reinterpret_cast<const void*>(&BaseUpdateScrollEndPos));
   Register("MainUIScrollRectInsideCtrl::GetView", reinterpret_cast<const void*>(&CtrlGetView));
   Register("MainUIScrollRectInsideCtrl::SetOuter", reinterpret_cast<const void*>(&CtrlSetOuter));

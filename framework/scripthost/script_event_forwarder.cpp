@@ -37,6 +37,11 @@ void ScriptEventForwarder::CallEvent(std::string_view eventName, std::span<const
   events->CallEvent(eventName, values);
 }
 
+bool ScriptEventForwarder::HasEvent(std::string_view eventName, size_t argCount) {
+  HotFixCallEvent* events = HotFixCallEvent::Instance();
+  return events != nullptr && ScriptHostHasScript() && events->HasEvent(eventName, argCount);
+}
+
 bool ScriptEventForwarder::CallClickEvent(engine::SceneObject& obj) {
   auto* click = obj.GetComponent<HotFixCallClickEvent>();
   if (click == nullptr) return false;

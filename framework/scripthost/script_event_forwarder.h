@@ -10,4 +10,5 @@ class ScriptEventForwarder : public ScriptEventSink {
 
   void CallEvent(std::string_view eventName, std::span<const ScriptEventArg> args) override;
   bool CallClickEvent(engine::SceneObject& obj) override;
+  bool HasEvent(std::string_view eventName, size_t argCount) override;
 };

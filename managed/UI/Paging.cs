@@ -28,6 +28,7 @@ public sealed class ScrollRectBase : ScrollRect
     public static int GetNextPage(int currentindex, bool left) { return left ? currentindex - 1 : currentindex + 1; }
     public void SetDragPageEvent(Action<int> callback) { SetPageEvent(m_id, 0, callback); }
     public void SetEndDragItem(Action<int> callback) { SetPageEvent(m_id, 1, callback); }
+    public void SetDragEvent(Action<PointerEventData> callback) { SetDragEventNative(m_id, callback); }
     public void UpdateScrollEndPos() { UpdateScrollEndPosNative(m_id); }
 
     [MethodImpl(MethodImplOptions.InternalCall)] static extern bool GetFlag(int id, int which);
@@ -38,6 +39,7 @@ public sealed class ScrollRectBase : ScrollRect
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPageGridNative(int id, int gridId, int count);
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPageNative(int id, int page, bool animate, Delegate onFinish);
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPageEvent(int id, int which, Delegate callback);
+    [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetDragEventNative(int id, Delegate callback);
     [MethodImpl(MethodImplOptions.InternalCall)] static extern void UpdateScrollEndPosNative(int id);
 }
 

@@ -26,6 +26,8 @@ namespace HotFix_Project
             ScrollRectBase pager = SceneObject.Find("Pager").GetComponent<ScrollRectBase>();
             pager.SetDragPageEvent(p => s_log.Append("drag ").Append(p).Append(';'));
             pager.SetEndDragItem(p => s_log.Append("end ").Append(p).Append(';'));
+            pager.SetDragEvent(e => s_log.Append("moved ").Append(e.pointerId).Append(' ').Append(F(e.delta.x)).Append(',')
+                .Append(F(e.delta.y)).Append(" at ").Append(F(e.position.x)).Append(',').Append(F(e.position.y)).Append(';'));
             pager.SetPageGrid(SceneObject.Find("PagerContent").transform, 3);
             pager.SpeedCritical = 25;
             MainUIScrollRectInsideCtrl router = SceneObject.Find("List").GetComponent<MainUIScrollRectInsideCtrl>();
