@@ -151,6 +151,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterPagingBindings();
   RegisterUiLoopBindings();
   RegisterUiGuideBindings();
+  RegisterUiBindingBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

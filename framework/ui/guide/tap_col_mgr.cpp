@@ -67,7 +67,10 @@ void TapColMgr::Moved(engine::Vector2 position) {
     return;
   }
   QueryWorld(position);
-  if (IsClickUI(position) || hit) {
+  const bool overUi = IsClickUI(position);
+  // A collider the UI covers is not under the finger.
+  if (overUi) hit = {};
+  if (overUi || hit) {
     Restart(position);
     return;
   }
@@ -85,7 +88,7 @@ void TapColMgr::Ended(engine::Vector2 position) {
   const engine::Ref<engine::SceneObject> tapped = hit ? hit.collider->GetSceneObject() : nullptr;
   hit = {};
   const bool endsOnUi = m_beganOnUi || IsClickUI(position);
-  int lock = moveLock;
+  const int lock = moveLock;
   if (endsOnUi) {
     Restart(position);
   } else {

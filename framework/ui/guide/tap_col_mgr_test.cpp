@@ -130,6 +130,19 @@ TEST_F(TapColMgrTest, ATouchEndingOnTheCrateTapsItAndOneThatLeftItDoesNot) {
   }
 }
 
+TEST_F(TapColMgrTest, ACrateUnderTheHudIsNeverTapped) {
+  engine::SceneObject* hidden = engine::SceneObject::Create("Hidden");
+  hidden->GetTransform()->SetPosition({-7.5f, 4, 0});  // under the HUD's (100, 650)
+  hidden->AddComponent<engine::BoxCollider2D>();
+  recorder.clickable.insert(hidden);
+  ui.Tap(HUD);
+  ui.Down(0, WORLD);
+  ui.Move(0, HUD);
+  ui.Up(0, HUD);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_FALSE(manager->hit);
+}
+
 TEST_F(TapColMgrTest, ATapOnAnObjectWithoutAClickComponentOnlyEndsTheTouch) {
   recorder.clickable.clear();
   ui.Tap(CRATE);
@@ -199,18 +212,9 @@ TEST_F(TapColMgrTest, UiRaycastersAreFoundAgainAfterTheirObjectsAreReplaced) {
     object->AddComponent<engine::ui::GraphicRaycaster>();
     return object->GetComponent<engine::ui::RectTransform>();
   };
-  auto addPanel = [](engine::ui::RectTransform* canvas, engine::ui::Rect rect) {
-    auto* transform = engine::SceneObject::Create("Panel", canvas)->AddComponent<engine::ui::RectTransform>();
-    transform->SetAnchorMin({0, 0});
-    transform->SetAnchorMax({0, 0});
-    transform->SetPivot({0, 0});
-    transform->SetSizeDelta(rect.size());
-    transform->SetAnchoredPosition(rect.min());
-    transform->GetSceneObject()->AddComponent<engine::ui::Image>();
-  };
-  addPanel(addCanvas("Canvas", nullptr), {0, 0, 100, 100});
+  ui.AddImage("Panel", {0, 0, 100, 100}, addCanvas("Canvas", nullptr));
   engine::SceneObject* dialogue = engine::SceneObject::Create("Dialogue Manager(Clone)");
-  addPanel(addCanvas("Canvas", dialogue->GetTransform()), {1000, 0, 100, 100});
+  ui.AddImage("Panel", {1000, 0, 100, 100}, addCanvas("Canvas", dialogue->GetTransform()));
   engine::ui::Canvas::ForceUpdateCanvases();
 
   EXPECT_TRUE(manager->IsClickUI({50, 50}));
