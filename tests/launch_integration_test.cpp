@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
+#include "tests/child_process.h"
 #include "tests/update_server_fixture.h"
 
 namespace {
@@ -48,35 +42,9 @@ struct ChildRun {
   std::string output;
 };
 
-// Runs argv (through the emulator in a cross build) with its output in logFile.
-ChildRun RunProgram(std::vector<std::string> argv, const fs::path& logFile, std::chrono::seconds limit = std::chrono::seconds(120)) {
-#ifdef TEST_EMULATOR
-  argv.insert(argv.begin(), TEST_EMULATOR);
-#endif
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    std::vector<char*> raw;
-    for (std::string& arg : argv) raw.push_back(arg.data());
-    raw.push_back(nullptr);
-    execv(raw[0], raw.data());
-    _exit(127);
-  }
+ChildRun RunProgram(std::vector<std::string> argv, const fs::path& logFile) {
   ChildRun run;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.output = ReadText(logFile);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  run.status = test_support::ChildProcess(std::move(argv), logFile).Wait(std::chrono::seconds(120));
   run.output = ReadText(logFile);
   return run;
 }
@@ -163,6 +131,18 @@ TEST_F(LaunchOverSockets, WithoutATapTheStartPanelWaits) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("client: start panel shown at frame"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("its Init did not complete"), std::string::npos) << run.output;
+}
+
+TEST_F(LaunchOverSockets, ADeveloperBuildRunsThePackagedScriptAndATapAtAPointStartsIt) {
+  // No server at all: a developer build neither updates nor fetches.
+  WriteText(root / "packaged" / "HotFix" / "HotFix_Project.dll", ReadText(SAMPLE_SCRIPT_DLL));
+  std::vector<std::string> argv = {CLIENT_PROGRAM, "--release", "--tap=640,440@30", "--data-dir", (root / "data").string(),
+                                   "--packaged-dir", (root / "packaged").string(), "--builtin-dir", (root / "builtin").string()};
+  ChildRun run = RunProgram(argv, root / "developer.log");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("(nothing to update)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("client: the script's Init completed"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(root / "data" / "update" / "version.txt"));
 }
 
 TEST_F(LaunchOverSockets, APackCutByTheServerResumesOnRetry) {

@@ -43,12 +43,12 @@ Apply Value(T ClientOptions::*field) {
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> rows = {
       {"--help", "", "print this list and exit", Flag(&ClientOptions::help)},
-      {"--demo", "", "run the sample script on the sample config bundle in a fresh demo folder",
+      {"--demo", "", "the whole launch on the sample bundles and script in a fresh demo folder: taps start by itself and writes the launch's screens there",
        Flag(&ClientOptions::demo)},
       {"--demo-dir", "PATH",
        "the demo folder (default <user data>/demo); cleared only when empty or made by the demo",
        Value(&ClientOptions::demoDir)},
-      {"--script", "PATH", "the game script assembly to load (default with --demo: the sample)",
+      {"--script", "PATH", "with --demo: the script packaged as HotFix/HotFix_Project.dll (default: the sample)",
        Value(&ClientOptions::script)},
       {"--frames", "N", "frames to run at 60 per second (default: until half a second after the script started, at most 1800)",
        [](ParseState& s, std::string_view v) -> engine::Status {
@@ -76,7 +76,7 @@ const std::vector<OptionRow>& OptionTable() {
        }},
       {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",
        Value(&ClientOptions::audioOut)},
-      {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
+      {"--sound-device", "", "play the mix on the sound device (SDL2 builds)",
        Flag(&ClientOptions::soundDevice)},
       {"--release", "", "GameConfig.isRelease: no debug mode (no script debugger, console or test canvas), production update server",
        Flag(&ClientOptions::release)},

@@ -16,10 +16,10 @@ struct ClientOptions {
   // --help: print the option list and exit.
   bool help = false;
   // --demo: a fresh demo folder (--demo-dir, default "<user data>/demo") with the sample
-  // config bundle packaged in it and the sample script.
+  // bundles and script packaged in it; the run taps start and writes the launch's screens.
   bool demo = false;
   std::filesystem::path demoDir;
-  // --script=PATH: the game script assembly (default in demo mode: the sample).
+  // --script=PATH: in demo mode, the script packaged in the demo folder (default: the sample).
   std::filesystem::path script;
   // --release, --no-developer: the launcher's GameConfig.isRelease and isNoDeveloper (debug
   // mode, with the script debugger on 127.0.0.1:56000, the console and the test canvas, is
@@ -56,7 +56,7 @@ struct ClientOptions {
   // --audio-out=FILE.wav: the run's audio mix as a 16-bit stereo WAV (default in demo mode:
   // audio.wav in the demo folder).
   std::filesystem::path audioOut;
-  // --sound-device: the mix also plays on the sound device, and frames keep to real time.
+  // --sound-device: the mix also plays on the sound device.
   bool soundDevice = false;
   // --net-probe=HOST:PORT: say "sayhello" --count times (default 3) to a game server and
   // print each round trip; exit 0 when all were answered.

@@ -14,17 +14,17 @@
 #include <system_error>
 
 #include "apps/client/first_frame_capture.h"
-#include "apps/client/input_script.h"
-#include "apps/client/launch_watch.h"
 #include "apps/client/frame_runner.h"
+#include "apps/client/input_script.h"
 #include "apps/client/language_screens.h"
+#include "apps/client/launch_watch.h"
 #include "apps/client/sound_device.h"
+#include "engine/assets/resources.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/wav_file_output.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-#include "engine/assets/resources.h"
 #include "engine/log/log.h"
 #include "engine/net/web_options.h"
 #include "engine/platform/atomic_file.h"
@@ -40,6 +40,7 @@
 #include "framework/resources/resource_types.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/ui/guide/guide_types.h"
+#include "framework/ui/paging/paging_types.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::InstallFrameServices();
   RegisterResourceTypes();
   RegisterGuideTypes();
+  RegisterPagingTypes();
   std::shared_ptr<engine::WavFileOutput> audioOut;
   if (!options.audioOut.empty()) {
     auto created = engine::WavFileOutput::Create(options.audioOut);
@@ -176,8 +178,9 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
       auto started = HotFixMgr::Instance()->appdomain->InvokeStatic("HotFix_Project.AudioDemo", "Start", {});
       if (const auto* error = started.Error()) GameLogger::LogError("[GameLanch]audio demo failed: " + error->message);
     }
-    // Without a frame count the run ends shortly after the game started.
-    return options.framesGiven || watch.gameStartFrame < 0 || frame < watch.gameStartFrame + FRAMES_AFTER_GAME_START;
+    // Without a frame count (or a window to close) the run ends shortly after the game started.
+    return options.framesGiven || options.window || watch.gameStartFrame < 0 ||
+           frame < watch.gameStartFrame + FRAMES_AFTER_GAME_START;
   };
   const bool framesRan = RunFrames(options, report, hooks);
   const int framesDone = static_cast<int>(engine::Time::frameCount());

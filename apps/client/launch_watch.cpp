@@ -32,9 +32,10 @@ void LaunchWatch::WriteScreen(const char* name, const char* what, int frame) {
 void LaunchWatch::AfterFrame(int frame) {
   if (HotUpdatePanel* panel = Panel()) {
     const HotUpdater* updater = panel->m_hotUpdater.get();
-    // A third of the way in, so the picture shows a bar that is neither empty nor full.
-    if (!m_downloadShot && updater != nullptr && updater->m_downloader != nullptr && panel->m_progressSlider &&
-        panel->m_progressSlider->Value() >= 0.3f) {
+    // Progress is per pack: a pack between a third and four fifths in shows a bar that is
+    // neither empty nor full.
+    const float progress = panel->m_progressSlider ? panel->m_progressSlider->Value() : 0;
+    if (!m_downloadShot && updater != nullptr && updater->m_downloader != nullptr && progress >= 0.3f && progress <= 0.8f) {
       m_downloadShot = true;
       WriteScreen("update_panel.png", "update panel mid-download", frame);
     }
