@@ -40,6 +40,7 @@
 #include "framework/resources/resource_types.h"
 #include "framework/scripthost/hot_fix_mgr.h"
 #include "framework/ui/guide/guide_types.h"
+#include "framework/ui/paging/paging_types.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   engine::InstallFrameServices();
   RegisterResourceTypes();
   RegisterGuideTypes();
+  RegisterPagingTypes();
   std::shared_ptr<engine::WavFileOutput> audioOut;
   if (!options.audioOut.empty()) {
     auto created = engine::WavFileOutput::Create(options.audioOut);

@@ -11,8 +11,7 @@ void PlayPrizeWheel(engine::testing::UiHarness& ui);
 std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
   static const std::vector<ToolkitScreen> screens = {
-      {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {480, 800, 1, 1.0 / 60},
-       &PlayPagedList},
+      {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {.screenWidth = 480, .screenHeight = 800}, PlayPagedList},
       {"tutorial_guide", "a tutorial step: the guide mask's hole moved on to the shop after a tap through it",
        {.screenWidth = 960, .screenHeight = 540}, PlayTutorialGuide},
       {"shop_grid", "a shop grid bound by name: two items bought, gold spent, their cards marked sold", {}, &PlayShopGrid},
