@@ -152,6 +152,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterUiLoopBindings();
   RegisterUiGuideBindings();
   RegisterUiBindingBindings();
+  RegisterNetBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

@@ -2,6 +2,8 @@
 // The native side of the binding assembly (managed/): internal calls for the framework and
 // engine classes the script uses. Registered once per process, before any script runs.
 
+#include <string>
+
 // GameLogger, AppConst, HotFixMgr, LogCat.
 void RegisterFrameworkBindings();
 // NativeObjects' proxy table, Object, SceneObject, Component, Transform, Time.
@@ -40,3 +42,7 @@ void RegisterScriptDelegates();
 // UGUITool, UIEventListener, the value controls and the small widgets (Drag, the prize wheel,
 // CameraCol, InputUtils).
 void RegisterUiBindingBindings();
+// ClientNet: connect, send table requests, the connection's states and answers.
+void RegisterNetBindings();
+// The game server ("HOST:PORT") the script connects to; empty for none.
+void SetScriptGameServer(std::string hostPort);

@@ -22,6 +22,7 @@ namespace HotFix_Project
         {
             GameLogger.LogGreen("[GameFacade]Init generation " + Generation);
             s_player = SceneObject.Create("Player");
+            NetHello.Start();
             Routines.Start(FinishInit());
         }
 
