@@ -1,5 +1,5 @@
-// A 1280x720 screen capture: "Main Camera" draws 200 sprites on its canvas and "UICamera" a
-// text panel over them; ScreenCapture renders both into an off-screen target and reads it
+// A 1280x720 screen capture: "Main Camera" draws 200 world sprites and "UICamera" a text panel
+// over them; ScreenCapture renders both into an off-screen target and reads it
 // back. Timed beside a plain copy of the same frame buffer (the bound a read-back cannot beat),
 // so the cost above the copy is the rendering. Read BM_Capture against BM_PlainFrameBufferCopy.
 
@@ -12,6 +12,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/testing/ui_harness.h"
+#include "engine/core/transform.h"
+#include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "framework/resources/screen_capture.h"
 
@@ -20,7 +22,9 @@ namespace {
 using namespace engine;
 
 constexpr int W = 1280, H = 720;
+constexpr int UI_LAYER = 5;
 
+// 48 texels drawn 56 pixels wide by a camera showing one world unit a pixel.
 std::shared_ptr<const ui::Sprite> Icon(int seed) {
   auto texture = std::make_shared<Texture2D>(48, 48);
   auto& p = texture->MutablePixels();
@@ -34,7 +38,9 @@ std::shared_ptr<const ui::Sprite> Icon(int seed) {
       px[3] = dx * dx + dy * dy < 22 * 22 ? 255 : 0;
     }
   texture->Apply();
-  return ui::Sprite::FromTexture(texture);
+  auto sprite = std::make_shared<ui::Sprite>(*ui::Sprite::FromTexture(texture));
+  sprite->pixelsPerUnit = 48.0f / 56.0f;
+  return sprite;
 }
 
 struct CaptureScene {
@@ -43,20 +49,20 @@ struct CaptureScene {
   CaptureScene() {
     auto* main = SceneObject::Create("Main Camera")->AddComponent<render::Camera>();
     main->depth = -1;
-    SceneObject* worldObject = SceneObject::Create("WorldCanvas");
-    worldObject->AddComponent<ui::RectTransform>();
-    auto* world = worldObject->AddComponent<ui::Canvas>();
-    world->renderMode = ui::RenderMode::ScreenSpaceCamera;
-    world->worldCamera = main;
+    main->orthographicSize = H / 2.0f;
     std::vector<std::shared_ptr<const ui::Sprite>> icons;
     for (int i = 0; i < 4; ++i) icons.push_back(Icon(i));
     for (int i = 0; i < 200; ++i) {
-      const float x = static_cast<float>((i % 20) * 62 + 10), y = static_cast<float>((i / 20) * 70 + 10);
-      harness.AddImage("Sprite" + std::to_string(i), {x, y, 56, 56}, world->GetRectTransform()).sprite = icons[static_cast<size_t>(i % 4)];
+      const float x = static_cast<float>((i % 20) * 62 + 38 - W / 2), y = static_cast<float>((i / 20) * 70 + 38 - H / 2);
+      SceneObject* object = SceneObject::Create("Sprite" + std::to_string(i));
+      object->GetTransform()->SetPosition({x, y, 0});
+      object->AddComponent<ui::SpriteRenderer>()->sprite = icons[static_cast<size_t>(i % 4)];
     }
 
     auto* uiCamera = SceneObject::Create("UICamera")->AddComponent<render::Camera>();
     uiCamera->clearFlags = render::CameraClearFlags::Depth;
+    uiCamera->cullingMask = 1u << UI_LAYER;
+    harness.GetCanvas().GetSceneObject()->SetLayer(UI_LAYER);
     harness.GetCanvas().renderMode = ui::RenderMode::ScreenSpaceCamera;
     harness.GetCanvas().worldCamera = uiCamera;
     ui::RectTransform& panel = *harness.AddImage("Panel", {340, 160, 600, 400}, nullptr, Color{0.1f, 0.1f, 0.15f, 0.85f}).GetRectTransform();

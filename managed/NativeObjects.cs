@@ -16,7 +16,9 @@ static class NativeObjects
         EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49,
         SCROLL_RECT_BASE = 60, MAIN_UI_SCROLL_RECT_INSIDE_CTRL = 61, SCROLL_RECT_EX = 62, PAGE_VIEW = 63, SCROLL_RECT = 65,
         GUIDE_MASK_BHV = 80, EVENT_PERMEATE = 81, CIRCLE_SHADER_CONTROLLER = 82, EVENT_PENETRATE = 83, NEW_GUIDE = 84,
-        TAP_COL_MGR = 85, CANVAS = 86;
+        TAP_COL_MGR = 85, CANVAS = 86,
+        TOGGLE = 50, SLIDER = 51, INPUT_FIELD = 52, DROPDOWN = 53, UI_EVENT_LISTENER = 54, DRAG = 55, ROTARY_TABLE_PANEL = 56,
+        CAMERA_COL = 57;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -69,6 +71,14 @@ static class NativeObjects
             case NEW_GUIDE: return new NewGuide(id);
             case TAP_COL_MGR: return new TapColMgr(id);
             case CANVAS: return new Ondrel.Engine.UI.Canvas(id);
+            case TOGGLE: return new Ondrel.Engine.UI.Toggle(id);
+            case SLIDER: return new Ondrel.Engine.UI.Slider(id);
+            case INPUT_FIELD: return new Ondrel.Engine.UI.InputField(id);
+            case DROPDOWN: return new Ondrel.Engine.UI.Dropdown(id);
+            case UI_EVENT_LISTENER: return new UIEventListener(id);
+            case DRAG: return new Drag(id);
+            case ROTARY_TABLE_PANEL: return new RotaryTablePanel(id);
+            case CAMERA_COL: return new CameraCol(id);
             default: return new Object(id);
         }
     }

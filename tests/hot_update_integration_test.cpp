@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -17,6 +12,7 @@
 #include "framework/hotupdate/hot_update_test_util.h"
 #include "framework/hotupdate/hot_updater.h"
 #include "framework/hotupdate/version_mgr.h"
+#include "tests/child_process.h"
 #include "tests/update_server_fixture.h"
 
 namespace {
@@ -262,51 +258,12 @@ TEST_F(HotUpdateOverSockets, BadPacksAndListsNeverReachTheResources) {
 }
 
 // The client as a child process, so it can be killed with SIGKILL at any moment.
-class ClientProcess {
+class ClientProcess : public test_support::ChildProcess {
  public:
-  ClientProcess(const fs::path& root, const std::string& webUrl, const std::string& logName) {
-    std::vector<std::string> argv = {CLIENT_PROGRAM, "--update-only", "--web-url", webUrl,
-                                     "--data-dir", (root / "data").string(), "--builtin-dir", (root / "builtin").string()};
-#ifdef TEST_EMULATOR
-    argv.insert(argv.begin(), TEST_EMULATOR);  // qemu-user cannot exec an arm64 program by itself
-#endif
-    m_pid = fork();
-    if (m_pid == 0) {
-      int fd = ::open((root / logName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, STDOUT_FILENO);
-      dup2(fd, STDERR_FILENO);
-      std::vector<char*> raw;
-      for (std::string& arg : argv) raw.push_back(arg.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-  }
-  ~ClientProcess() { Kill(); }
-  void Kill() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-  // The exit status, or -1 when it did not end within the time.
-  int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    Kill();
-    return -1;
-  }
-  bool Running() const { return m_pid > 0; }
-
- private:
-  pid_t m_pid = -1;
+  ClientProcess(const fs::path& root, const std::string& webUrl, const std::string& logName)
+      : ChildProcess({CLIENT_PROGRAM, "--update-only", "--web-url", webUrl, "--data-dir", (root / "data").string(),
+                      "--builtin-dir", (root / "builtin").string()},
+                     root / logName) {}
 };
 
 TEST_F(HotUpdateOverSockets, AClientKilledMidDownloadResumesWhereItStopped) {

@@ -80,7 +80,7 @@ TEST_F(ScriptSpritesTest, SpritesReachImagesButtonsAndRawImages) {
   engine::ui::RawImage& photo = Add<engine::ui::RawImage>("Photo");
 
   EXPECT_EQ(Call("Sprites"),
-            "icon_gold 3002 none | icon_gold 0,0,16,16 32x16 True | icon_gem btn_start 16x16 RGBA32 cleared icon_gold");
+            "icon_gold 3002 none | icon_gold 0,0,16,16 32x16 True | icon_gem btn_start 16x16 RGBA32 cleared icon_gold refused True");
   EXPECT_EQ(Count("SpriteManager GetSprite Error, null == cfgItem, name: nope"), 1);
   EXPECT_EQ(icon.sprite, SpriteManager::instance().GetSprite("icon_gold"));
   EXPECT_EQ(dynamic_cast<engine::ui::Image&>(*start.targetGraphic).sprite, SpriteManager::instance().GetSprite("btn_start"));

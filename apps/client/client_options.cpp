@@ -43,14 +43,14 @@ Apply Value(T ClientOptions::*field) {
 const std::vector<OptionRow>& OptionTable() {
   static const std::vector<OptionRow> rows = {
       {"--help", "", "print this list and exit", Flag(&ClientOptions::help)},
-      {"--demo", "", "run the sample script on the sample config bundle in a fresh demo folder",
+      {"--demo", "", "the whole launch on the sample bundles and script in a fresh demo folder: taps start by itself and writes the launch's screens there",
        Flag(&ClientOptions::demo)},
       {"--demo-dir", "PATH",
        "the demo folder (default <user data>/demo); cleared only when empty or made by the demo",
        Value(&ClientOptions::demoDir)},
-      {"--script", "PATH", "the game script assembly to load (default with --demo: the sample)",
+      {"--script", "PATH", "with --demo: the script packaged as HotFix/HotFix_Project.dll (default: the sample)",
        Value(&ClientOptions::script)},
-      {"--frames", "N", "frames to run at 60 per second (default 180)",
+      {"--frames", "N", "frames to run at 60 per second (default: until half a second after the script started, at most 1800)",
        [](ParseState& s, std::string_view v) -> engine::Status {
          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), s.options.frames);
          if (ec != std::errc() || end != v.data() + v.size() || s.options.frames <= 0)
@@ -76,13 +76,31 @@ const std::vector<OptionRow>& OptionTable() {
        }},
       {"--audio-out", "FILE.wav", "write the run's audio mix to a 16-bit stereo WAV file (default with --demo: audio.wav in the demo folder)",
        Value(&ClientOptions::audioOut)},
-      {"--sound-device", "", "play the mix on the sound device (SDL2 builds), frames paced to real time",
+      {"--sound-device", "", "play the mix on the sound device (SDL2 builds)",
        Flag(&ClientOptions::soundDevice)},
-      {"--release", "", "release mode: no script debugger, no console gesture",
+      {"--release", "", "GameConfig.isRelease: no debug mode (no script debugger, console or test canvas), production update server",
        Flag(&ClientOptions::release)},
+      {"--no-developer", "", "GameConfig.isNoDeveloper: update from the server and fetch the signed script from it",
+       Flag(&ClientOptions::noDeveloper)},
+      {"--test-web-url", "URL", "base URL of the test update server, used in debug mode",
+       Value(&ClientOptions::testWebUrl)},
+      {"--scene", "PATH", "the first scene file (default: the sample launch scene)",
+       Value(&ClientOptions::scene)},
+      {"--tap", "X,Y@FRAME", "a touch at screen pixel X,Y (from the top left) on frame FRAME; repeatable",
+       [](ParseState& s, std::string_view v) -> engine::Status {
+         auto tap = ParseScriptedTap(v);
+         if (!tap) return engine::Fail(tap.Error());
+         s.options.taps.push_back(*tap);
+         return {};
+       }},
+      {"--tap-when", "PATH", "a touch at the centre of the scene object PATH each time it becomes active; repeatable",
+       [](ParseState& s, std::string_view v) {
+         s.options.tapWhen.emplace_back(v);
+         return engine::Status();
+       }},
       {"--update-only", "", "run just the hot update against --web-url; exit 0 when current, else 1-4",
        Flag(&ClientOptions::updateOnly)},
-      {"--web-url", "URL", "base URL of the update server (update_list.json is fetched below it)",
+      {"--web-url", "URL", "base URL of the update server (update_list.json is fetched below it); the production base",
        Value(&ClientOptions::webUrl)},
       {"--ca-file", "FILE", "a PEM file of CA certificates trusted beside the system's",
        Value(&ClientOptions::caFile)},

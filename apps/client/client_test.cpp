@@ -43,7 +43,7 @@ TEST(ClientTest, DemoEntersTheSampleScriptAndReports) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("config bundle normalcfg.bundle loaded"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("its Init completed at frame"), std::string::npos) << run.output;
-  EXPECT_TRUE(run.output.starts_with("client: running HotFix_Project.dll for 30 frames")) << run.output;
+  EXPECT_TRUE(run.output.starts_with("client: launching Launch.scene for up to 30 frames")) << run.output;
   EXPECT_NE(run.output.find("\n        (the writable data folder"), std::string::npos) << "each line is explained";
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "gamelog")) << "the log file lives in the demo's data folder";
   EXPECT_NE(run.output.find("client: first frame captured (2 cameras) to " + (dir / "first_frame_capture.png").string()),
@@ -80,7 +80,7 @@ TEST(ClientTest, DemoClearsOnlyFoldersItMade) {
   // a second run clears what the first one made.
   const std::string env = "cd " + (root / "elsewhere").string() + " && XDG_DATA_HOME=" + (root / "xdg").string() + " ";
   for (int run = 0; run < 2; ++run) {
-    ClientRun demo = RunClient("--demo --release --frames=5", env);
+    ClientRun demo = RunClient("--demo --release", env);
     EXPECT_EQ(demo.status, 0) << demo.output;
     EXPECT_NE(demo.output.find("data folder " + (root / "xdg" / "ondrel" / "demo" / "data").string()),
               std::string::npos)
@@ -95,7 +95,8 @@ TEST(ClientTest, HelpListsEveryOption) {
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* flag : {"--help", "--demo", "--demo-dir=PATH", "--script=PATH", "--frames=N", "--release",
                            "--data-dir=PATH", "--packaged-dir=PATH", "--builtin-dir=PATH", "--window",
-                           "--screenshot=FRAME:FILE.png"})
+                           "--screenshot=FRAME:FILE.png", "--no-developer", "--test-web-url=URL", "--web-url=URL",
+                           "--tap=X,Y@FRAME", "--tap-when=PATH", "--scene=PATH"})
     EXPECT_NE(run.output.find("  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << run.output;
   EXPECT_NE(RunClient("--bogus").output.find("--help lists the options"), std::string::npos);
 }
@@ -138,7 +139,9 @@ TEST(ClientTest, BadCommandLinesNameTheProblem) {
       {"--screenshot=0:shot.png", 2, "--screenshot needs FRAME:FILE.png"},
       {"--screenshot=3:", 2, "--screenshot needs FRAME:FILE.png"},
       {"--data-dir=", 2, "--data-dir"},
-      {"--frames=5 --data-dir=/tmp/client_no_script", 2, "no game script"},
+      {"--tap=1,2", 2, "--tap needs X,Y@FRAME"},
+      {"--tap=1,2@0", 2, "--tap needs a positive frame"},
+      {"--frames=5 --scene=/tmp/client_no_such.scene", 1, "client_no_such.scene"},
   };
   for (const Case& c : cases) {
     ClientRun run = RunClient(c.args);

@@ -11,7 +11,7 @@
 #include "engine/render/render_texture.h"
 #include "framework/core/app_const.h"
 
-bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime) {
+bool RunFrames(const ClientOptions& options, std::ostream& report, const FrameHooks& hooks) {
   const double frameSeconds = 1.0 / AppConst::GameFrameRate;
   std::unique_ptr<WindowView> window;
   if (options.window) {
@@ -22,7 +22,7 @@ bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime
     }
     window = std::move(*opened);
   }
-  if (window || !options.screenshots.empty()) engine::render::InstallFrameRendering();
+  if (window || options.demo || !options.screenshots.empty()) engine::render::InstallFrameRendering();
 
   bool ok = true;
   std::vector<bool> taken(options.screenshots.size(), false);
@@ -31,6 +31,7 @@ bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime
   auto due = std::chrono::steady_clock::now();
   for (int frame = 1; untilClosed || frame <= options.frames; ++frame) {
     if (window && !window->PumpEvents()) break;
+    if (hooks.before) hooks.before(frame);
     engine::Engine::Step(frameSeconds);
     if (options.demo && frame == 1) ok = WriteFirstFrameCapture(options.demoDir / "first_frame_capture.png", report) && ok;
     for (size_t i = 0; i < options.screenshots.size(); ++i) {
@@ -45,7 +46,10 @@ bool RunFrames(const ClientOptions& options, std::ostream& report, bool realTime
       }
     }
     if (window) window->Present();
-    if (window || realTime) std::this_thread::sleep_until(due += period);
+    if (hooks.after && !hooks.after(frame)) {
+      break;
+    }
+    std::this_thread::sleep_until(due += period);
   }
   for (size_t i = 0; i < taken.size(); ++i) {
     if (taken[i]) continue;

@@ -1,13 +1,14 @@
 #include "engine/render/rasterizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/assets/asset.h"
-#include "engine/render/pixel_lanes.h"
+#include "engine/render/pixel_spans.h"
+#include "engine/render/pixel_words.h"
+#include "engine/render/resample_cache.h"
 
 // Positions snap to 1/256 pixel (SUB) and texel coordinates are carried in 16.16 fixed point,
 // so everything after the per-quad setup is integer arithmetic.
@@ -35,7 +36,15 @@ int FirstCentreAtOrAfter(int64_t fixedEdge) {
   return static_cast<int>(std::clamp<int64_t>(CeilDiv(fixedEdge - HALF, SUB), -(1 << 21), 1 << 21));
 }
 
-int64_t Snap(double v) { return std::llround(v * static_cast<double>(SUB)); }
+// std::llround without the library call (half away from zero), exact for |v| < 2^52; the
+// callers keep v far inside that.
+inline int64_t RoundToInt(double v) {
+  const int64_t whole = static_cast<int64_t>(v);
+  const double fraction = v - static_cast<double>(whole);
+  return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
+int64_t Snap(double v) { return RoundToInt(v * static_cast<double>(SUB)); }
 
 bool Finite(const Quad& q) {
   for (const Vertex& v : q.vertices)
@@ -97,35 +106,8 @@ Hole HoleOf(const DrawList& list, const Quad& q) {
   return hole;
 }
 
-static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-
-// A pixel as one word: r in the low byte, alpha in the high byte (memory order r, g, b, a).
-inline uint32_t Load(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-constexpr uint32_t LANES = 0x00FF00FF;
-
-// round(x / 255) in each 16-bit lane, for lanes up to 255 * 255.
-inline uint32_t Div255Lanes(uint32_t x) {
-  x += 0x00800080;
-  return ((x + ((x >> 8) & LANES)) >> 8) & LANES;
-}
-
-// Source over with straight alpha `a` (already including the source's own): each colour
-// channel is (s * a + d * (255 - a)) / 255 and alpha a + d * (255 - a) / 255, which is the same
-// sum with the source alpha taken as 255. Two channels share each multiply.
-inline void BlendWord(uint8_t* d, uint32_t s, uint32_t a) {
-  if (a == 0) return;
-  if (a == 255) return Store(d, s | 0xFF000000u);
-  const uint32_t inv = 255 - a, dst = Load(d), src = s | 0xFF000000u;
-  const uint32_t rb = Div255Lanes((src & LANES) * a + (dst & LANES) * inv);
-  const uint32_t ga = Div255Lanes(((src >> 8) & LANES) * a + ((dst >> 8) & LANES) * inv);
-  Store(d, rb | (ga << 8));
-}
+using detail::BlendWord;
+using detail::LoadWord;
 
 inline void BlendPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   BlendWord(d, r | (g << 8) | (b << 16), a);
@@ -151,7 +133,7 @@ class Sampler {
     return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * 4;
   }
   uint32_t Nearest(const uint8_t* row, int64_t tx) const {
-    return Load(row + std::clamp<int64_t>(tx >> 16, 0, m_width - 1) * 4);
+    return LoadWord(row + std::clamp<int64_t>(tx >> 16, 0, m_width - 1) * 4);
   }
 
   // (tx, ty) in 16.16 texel units, texel centres at .5; weights of 8 bits. Each row pair is
@@ -177,23 +159,15 @@ class Sampler {
             static_cast<uint32_t>((sx >> 8) & 255)};
   }
   uint32_t SampleTap(const RowPair& rows, const ColumnTap& tap) const {
-    const uint32_t p00 = Load(rows.top + tap.xa), p10 = Load(rows.top + tap.xb), p01 = Load(rows.bottom + tap.xa),
-                   p11 = Load(rows.bottom + tap.xb);
+    const uint32_t p00 = LoadWord(rows.top + tap.xa), p10 = LoadWord(rows.top + tap.xb), p01 = LoadWord(rows.bottom + tap.xa),
+                   p11 = LoadWord(rows.bottom + tap.xb);
     if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
-    return Mix(Mix(p00, p10, tap.fx), Mix(p01, p11, tap.fx), rows.fy);
+    return detail::MixWord(detail::MixWord(p00, p10, tap.fx), detail::MixWord(p01, p11, tap.fx), rows.fy);
   }
   uint32_t Sample(int64_t tx, int64_t ty) const {
     if (White()) return 0xFFFFFFFFu;
     if (!m_bilinear) return Nearest(Row(ty), tx);
     return SampleTap(Rows(ty), Tap(tx));
-  }
-
-  // Two channels a multiply: lanes stay below 2^16.
-  static uint32_t Mix(uint32_t p, uint32_t q, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = ((p & LANES) * g + (q & LANES) * f + 0x00800080u) >> 8;
-    const uint32_t ga = (((p >> 8) & LANES) * g + ((q >> 8) & LANES) * f + 0x00800080u) >> 8;
-    return (rb & LANES) | ((ga & LANES) << 8);
   }
 
  private:
@@ -210,31 +184,41 @@ struct Shade {
   bool white = color == Color32{255, 255, 255, 255};
 
   void operator()(uint8_t* d, uint32_t t, int column, int row) const {
-    uint32_t s = t, a = t >> 24;
-    if (!white) {
-      a = MulDiv255(a, color.a);
-      if ((t & 0xFFFFFFu) == 0xFFFFFFu) {  // white texels (glyphs, untextured): the colour itself
-        s = uint32_t{color.r} | (uint32_t{color.g} << 8) | (uint32_t{color.b} << 16);
-      } else {
-        s = MulDiv255(t & 0xFF, color.r) | (uint32_t{MulDiv255((t >> 8) & 0xFF, color.g)} << 8) |
-            (uint32_t{MulDiv255((t >> 16) & 0xFF, color.b)} << 16);
-      }
-    }
+    const uint32_t s = white ? t : detail::TintWord(t, color);
+    uint32_t a = s >> 24;
     if (hole.active) a = MulDiv255(a, hole.Coverage(column, row, targetHeight));
     BlendWord(d, s & 0xFFFFFFu, a);
   }
 };
 
-void FillSpan(uint8_t* d, int count, Color32 c) {
-  const uint32_t word = uint32_t{c.r} | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | (uint32_t{c.a} << 24);
-  if (c.a == 255) {
-    for (int i = 0; i < count; ++i) Store(d + i * 4, word);
-    return;
-  }
-  for (int i = 0; i < count; ++i) BlendWord(d + i * 4, word & 0xFFFFFFu, c.a);
-}
+// Buffers a rasterisation reuses from quad to quad.
+struct Scratch {
+  detail::ColumnMap columns;
+  detail::ResampleCache resampled;
+  std::vector<uint8_t> rows[2];  // horizontally mixed (or gathered) texel rows
+  const uint8_t* rowSource[2] = {nullptr, nullptr};
 
-uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageView target) {
+  void BeginQuad() {
+    const size_t bytes = static_cast<size_t>(columns.PaddedCount()) * 4;
+    for (int i = 0; i < 2; ++i) {
+      if (rows[i].size() < bytes) rows[i].resize(bytes);
+      rowSource[i] = nullptr;
+    }
+  }
+  // The texel row `source` prepared by `prepare` (gathered or mixed), done once while
+  // consecutive pixel rows keep reading it; `keep` is a prepared row that must stay.
+  template <class Prepare>
+  const uint8_t* Row(const uint8_t* source, const uint8_t* keep, Prepare prepare) {
+    for (int i = 0; i < 2; ++i)
+      if (rowSource[i] == source) return rows[i].data();
+    const int slot = rowSource[0] == keep && keep ? 1 : 0;
+    prepare(source, rows[slot].data());
+    rowSource[slot] = source;
+    return rows[slot].data();
+  }
+};
+
+uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageView target, Scratch& scratch) {
   // Left/right and bottom/top with their texture coordinates, whichever way the quad was wound.
   double xL = q.vertices[0].position.x, xR = q.vertices[2].position.x;
   double uL = q.vertices[0].uv.x, uR = q.vertices[2].uv.x;
@@ -245,126 +229,107 @@ uint64_t RasterizeRect(const Quad& q, const Hole& hole, PixelBounds clip, ImageV
   if (xL == xR || yB == yT) return 0;
 
   const double h = target.height;
-  PixelBounds b{FirstCentreAtOrAfter(Snap(xL)), FirstCentreAtOrAfter(Snap(h - yT)), FirstCentreAtOrAfter(Snap(xR)),
-                FirstCentreAtOrAfter(Snap(h - yB))};
-  b = Intersect(b, clip);
+  const PixelBounds whole{FirstCentreAtOrAfter(Snap(xL)), FirstCentreAtOrAfter(Snap(h - yT)),
+                          FirstCentreAtOrAfter(Snap(xR)), FirstCentreAtOrAfter(Snap(h - yB))};
+  const PixelBounds b = Intersect(whole, clip);
   if (b.Empty()) return 0;
 
   Sampler sampler(q.texture, q.sampling);
   const Shade shade{q.color, hole, target.height};
-  const size_t width = static_cast<size_t>(b.x1 - b.x0);
-  if (sampler.White() && !hole.active) {
-    for (int row = b.y0; row < b.y1; ++row) FillSpan(target.Row(row) + b.x0 * 4, b.x1 - b.x0, q.color);
-    return width * static_cast<size_t>(b.y1 - b.y0);
+  const int width = b.x1 - b.x0;
+  const uint64_t area = static_cast<uint64_t>(width) * static_cast<uint64_t>(b.y1 - b.y0);
+  if (sampler.White()) {
+    for (int row = b.y0; row < b.y1; ++row) {
+      uint8_t* d = target.Row(row) + b.x0 * 4;
+      if (!hole.active) {
+        detail::FillSpan(d, width, q.color);
+        continue;
+      }
+      for (int column = b.x0; column < b.x1; ++column, d += 4) shade(d, 0xFFFFFFFFu, column, row);
+    }
+    return area;
   }
 
-  // Texel coordinate of pixel (c, r) = a + b * c (x) and a + b * r (y), in 16.16.
+  // Texel coordinates step by a fixed amount a pixel (16.16), from the quad's own first pixel
+  // centre: a quad moved by whole pixels, or clipped, samples its texture exactly as before.
   const double tw = sampler.width(), th = sampler.height();
   const double bx = tw * (uR - uL) / (xR - xL);
-  const double ax = tw * uL + bx * (0.5 - xL);
+  const double ax = tw * uL + bx * ((whole.x0 + 0.5) - xL);
   const double dv = (vT - vB) / (yT - yB);
-  const double v0 = vB + dv * (h - 0.5 - yB);
-  const double ay = th * (1 - v0), by = th * dv;
+  const double ay = th * (1 - (vB + dv * ((h - whole.y0 - 0.5) - yB))), by = th * dv;
   // A texture squeezed past 2^24 texels a pixel would overflow the fixed-point steps; such a
   // quad has nothing meaningful to show.
   constexpr double MAX_TEXELS = 1 << 24;
   if (!(std::fabs(ax) < MAX_TEXELS && std::fabs(bx) < MAX_TEXELS && std::fabs(ay) < MAX_TEXELS && std::fabs(by) < MAX_TEXELS))
     return 0;
-  const int64_t stepX = std::llround(bx * 65536), startX = std::llround(ax * 65536);
-  const int64_t stepY = std::llround(by * 65536), startY = std::llround(ay * 65536);
+  const int64_t stepX = RoundToInt(bx * 65536), stepY = RoundToInt(by * 65536);
+  const int64_t firstX = RoundToInt(ax * 65536) + stepX * (b.x0 - whole.x0);
+  const int64_t startY = RoundToInt(ay * 65536) - stepY * whole.y0;  // row r samples startY + stepY * r
   const bool aligned = (stepX == 65536 || stepX == -65536) && (stepY == 65536 || stepY == -65536) &&
-                       ((startX + stepX * b.x0 - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
+                       ((firstX - 32768) & 0xFFFF) == 0 && ((startY + stepY * b.y0 - 32768) & 0xFFFF) == 0;
   if (aligned) sampler.UseNearest();
 
-  // Every row samples the same columns: their texel pairs and weights are worked out once.
-  std::vector<Sampler::ColumnTap> taps;
-  if (sampler.Bilinear() && !sampler.White()) {
-    taps.resize(width);
-    for (size_t i = 0; i < width; ++i) taps[i] = sampler.Tap(startX + stepX * (b.x0 + static_cast<int64_t>(i)));
+  if (hole.active) {  // the guide mask: per pixel, it is one quad a frame
+    for (int row = b.y0; row < b.y1; ++row) {
+      uint8_t* d = target.Row(row) + b.x0 * 4;
+      const int64_t ty = startY + stepY * row;
+      int64_t tx = firstX;
+      for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4) shade(d, sampler.Sample(tx, ty), column, row);
+    }
+    return area;
+  }
+
+  if (!sampler.Bilinear()) {
+    const int64_t first = firstX >> 16, last = (firstX + stepX * (width - 1)) >> 16;
+    // Texels running 1:1 along the row are blended straight from the texture.
+    const bool direct = stepX == 65536 && first >= 0 && last < sampler.width();
+    if (!direct) {
+      scratch.columns.Nearest(firstX, stepX, width, sampler.width());
+      scratch.BeginQuad();
+    }
+    const auto gather = [&](const uint8_t* texels, uint8_t* out) { scratch.columns.Gather(texels, out); };
+    for (int row = b.y0; row < b.y1; ++row) {
+      const uint8_t* texels = sampler.Row(startY + stepY * row);
+      if (!direct) texels = scratch.Row(texels, nullptr, gather);
+      detail::BlendSpan(target.Row(row) + b.x0 * 4, direct ? texels + first * 4 : texels, width, q.color);
+    }
+    return area;
+  }
+
+  // Bilinear: every row samples the same columns, and consecutive rows mostly share their two
+  // texel rows, so each texel row is mixed horizontally once and rows only mix vertically.
+  const detail::ResampleCache::Key key{q.texture, firstX, stepX, startY + stepY * b.y0, stepY, width, b.y1 - b.y0};
+  bool filled = false;
+  uint8_t* block = scratch.resampled.Lookup(key, filled);
+  const size_t pitch = static_cast<size_t>(width) * 4;
+  const auto mixRow = [&](const uint8_t* texels, uint8_t* out) { scratch.columns.MixRow(texels, out); };
+  if (!block || !filled) {
+    scratch.columns.Bilinear(firstX, stepX, width, sampler.width());
+    scratch.BeginQuad();
+  }
+  if (block) {
+    for (int row = b.y0; row < b.y1 && !filled; ++row) {
+      const Sampler::RowPair pair = sampler.Rows(startY + stepY * row);
+      const uint8_t* top = scratch.Row(pair.top, pair.bottom, mixRow);
+      const uint8_t* bottom = scratch.Row(pair.bottom, pair.top, mixRow);
+      detail::MixSpan(top, bottom, pair.fy, width, block + static_cast<size_t>(row - b.y0) * pitch);
+    }
+    for (int row = b.y0; row < b.y1; ++row)
+      detail::BlendSpan(target.Row(row) + b.x0 * 4, block + static_cast<size_t>(row - b.y0) * pitch, width, q.color);
+    return area;
   }
   for (int row = b.y0; row < b.y1; ++row) {
-    const int64_t ty = startY + stepY * row;
+    const Sampler::RowPair pair = sampler.Rows(startY + stepY * row);
     uint8_t* d = target.Row(row) + b.x0 * 4;
-    int64_t tx = startX + stepX * b.x0;
-    if (sampler.White()) {
-      for (int column = b.x0; column < b.x1; ++column, d += 4) shade(d, 0xFFFFFFFFu, column, row);
-    } else if (!sampler.Bilinear()) {
-      const uint8_t* texels = sampler.Row(ty);
-      const int64_t first = tx >> 16, last = (tx + stepX * (b.x1 - 1 - b.x0)) >> 16;
-      const bool inside = first >= 0 && last >= 0 && first < sampler.width() && last < sampler.width();
-      const bool alphaOnly = q.color.r == 255 && q.color.g == 255 && q.color.b == 255 && q.color.a < 255;
-      if (alphaOnly && !hole.active && inside && stepX == 65536) {
-        const uint8_t* t = texels + first * 4;
-        const int n = b.x1 - b.x0;
-        const detail::U16x8 fade = detail::U16x8{} + static_cast<uint16_t>(q.color.a);
-        int i = 0;
-        for (; i + 2 <= n; i += 2, t += 8, d += 8) {
-          const detail::U16x8 src = detail::LoadPair(t);
-          detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::Div255(detail::AlphaOf(src) * fade)));
-        }
-        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, MulDiv255(Load(t) >> 24, q.color.a));
-      } else if (shade.white && !hole.active && inside && stepX == 65536) {
-        // Texels run 1:1 along the row: opaque ones are copied, clear ones skipped.
-        const uint8_t* t = texels + first * 4;
-        const int n = b.x1 - b.x0;
-        int i = 0;
-        for (; i + 4 <= n; i += 4, t += 16, d += 16) {  // four at a time: most runs are all opaque or all clear
-          const uint32_t t0 = Load(t), t1 = Load(t + 4), t2 = Load(t + 8), t3 = Load(t + 12);
-          if (((t0 & t1 & t2 & t3) >> 24) == 255) {
-            std::memcpy(d, t, 16);
-          } else if (((t0 | t1 | t2 | t3) >> 24) != 0) {
-            for (int k = 0; k < 16; k += 8) {
-              const detail::U16x8 src = detail::LoadPair(t + k);
-              detail::StorePair(d + k, detail::Over(detail::LoadPair(d + k), src, detail::AlphaOf(src)));
-            }
-          }
-        }
-        for (; i < n; ++i, t += 4, d += 4) BlendWord(d, Load(t) & 0xFFFFFFu, Load(t) >> 24);
-      } else if (shade.white && !hole.active) {
-        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4) {
-          const uint32_t t = sampler.Nearest(texels, tx);
-          BlendWord(d, t & 0xFFFFFFu, t >> 24);
-        }
-      } else {
-        for (int column = b.x0; column < b.x1; ++column, tx += stepX, d += 4)
-          shade(d, sampler.Nearest(texels, tx), column, row);
-      }
+    if (pair.fy == 0 || pair.top == pair.bottom) {  // the vertical mix would give the top row back
+      detail::BlendSpan(d, scratch.Row(pair.top, nullptr, mixRow), width, q.color);
     } else {
-      const Sampler::RowPair rows = sampler.Rows(ty);
-      const Sampler::ColumnTap* tap = taps.data();
-      if (shade.white && !hole.active) {
-        // In chunks: gather the texels, then mix and blend two pixels at a time.
-        constexpr int CHUNK = 128;
-        uint32_t p00[CHUNK], p10[CHUNK], p01[CHUNK], p11[CHUNK], fx[CHUNK];
-        for (int begin = 0, n = b.x1 - b.x0; begin < n; begin += CHUNK) {
-          const int count = std::min(CHUNK, n - begin);
-          for (int i = 0; i < count; ++i, ++tap) {
-            p00[i] = Load(rows.top + tap->xa), p10[i] = Load(rows.top + tap->xb);
-            p01[i] = Load(rows.bottom + tap->xa), p11[i] = Load(rows.bottom + tap->xb);
-            fx[i] = tap->fx;
-          }
-          int i = 0;
-          const detail::U16x8 fy = detail::U16x8{} + static_cast<uint16_t>(rows.fy);
-          for (; i + 2 <= count; i += 2, d += 8) {  // two pixels a step in 16-bit lanes
-            const uint16_t f0 = static_cast<uint16_t>(fx[i]), f1 = static_cast<uint16_t>(fx[i + 1]);
-            const detail::U16x8 f = {f0, f0, f0, f0, f1, f1, f1, f1};
-            const detail::U16x8 top = detail::Mix(detail::MakePair(p00[i], p00[i + 1]), detail::MakePair(p10[i], p10[i + 1]), f);
-            const detail::U16x8 bottom =
-                detail::Mix(detail::MakePair(p01[i], p01[i + 1]), detail::MakePair(p11[i], p11[i + 1]), f);
-            const detail::U16x8 src = detail::Mix(top, bottom, fy);
-            detail::StorePair(d, detail::Over(detail::LoadPair(d), src, detail::AlphaOf(src)));
-          }
-          for (; i < count; ++i, d += 4) {
-            const uint32_t m = Sampler::Mix(Sampler::Mix(p00[i], p10[i], fx[i]), Sampler::Mix(p01[i], p11[i], fx[i]), rows.fy);
-            BlendWord(d, m & 0xFFFFFFu, m >> 24);
-          }
-        }
-      } else {
-        for (int column = b.x0; column < b.x1; ++column, ++tap, d += 4) shade(d, sampler.SampleTap(rows, *tap), column, row);
-      }
+      const uint8_t* top = scratch.Row(pair.top, pair.bottom, mixRow);
+      const uint8_t* bottom = scratch.Row(pair.bottom, pair.top, mixRow);
+      detail::BlendMixedSpan(d, top, bottom, pair.fy, width, q.color);
     }
   }
-  return width * static_cast<size_t>(b.y1 - b.y0);
+  return area;
 }
 
 struct FixedPoint {
@@ -405,7 +370,7 @@ uint64_t RasterizeTriangle(FixedPoint p0, FixedPoint p1, FixedPoint p2, const Sa
         const double sum = static_cast<double>(area);
         const double tx = (static_cast<double>(w0) * p0.tx + static_cast<double>(w1) * p1.tx + static_cast<double>(w2) * p2.tx) / sum;
         const double ty = (static_cast<double>(w0) * p0.ty + static_cast<double>(w1) * p1.ty + static_cast<double>(w2) * p2.ty) / sum;
-        t = sampler.Sample(std::llround(tx * 65536), std::llround(ty * 65536));
+        t = sampler.Sample(RoundToInt(tx * 65536), RoundToInt(ty * 65536));
       }
       shade(target.Row(row) + column * 4, t, column, row);
       ++written;
@@ -455,13 +420,14 @@ void Clear(ImageView target, Color32 color) {
 RasterStats Rasterize(const DrawList& list, ImageView target) {
   RasterStats stats;
   if (!target.rgba || target.width <= 0 || target.height <= 0) return stats;
+  Scratch scratch;
   for (const Quad& q : list.Quads()) {
     ++stats.quads;
     if (q.color.a == 0 || !Finite(q)) continue;
     const PixelBounds clip = ClipBounds(list, q.clip, target);
     if (clip.Empty()) continue;
     const Hole hole = HoleOf(list, q);
-    stats.pixels += IsAxisAligned(q) ? RasterizeRect(q, hole, clip, target) : RasterizeGeneral(q, hole, clip, target);
+    stats.pixels += IsAxisAligned(q) ? RasterizeRect(q, hole, clip, target, scratch) : RasterizeGeneral(q, hole, clip, target);
   }
   return stats;
 }

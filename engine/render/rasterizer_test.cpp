@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,84 @@ TEST(RasterizerTest, GuideMaskClearsACircleInCanvasUnits) {
   Image closed(40, 40, {255, 255, 255, 255});
   Rasterize(list, closed.View());
   EXPECT_EQ(closed.At(12, 39 - 24).r, 55);
+}
+
+
+// Moving a scaled, tinted image by whole pixels moves its picture and nothing else, wherever it
+// lands on the target: a scrolling list must not shimmer.
+TEST(RasterizerTest, WholePixelMovesShiftThePictureExactly) {
+  auto texture = MakeTexture(64, 64, [](int x, int y) {
+    return Color32{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x * y), static_cast<uint8_t>(40 + x + y)};
+  });
+  const auto picture = [&](float x, float y) {
+    DrawList list;
+    list.AddRect(x + 0.3f, y + 0.6f, x + 48.3f, y + 37.6f, {250, 200, 100, 230}, texture.get());
+    Image image(400, 300, {10, 20, 30, 255});
+    Rasterize(list, image.View());
+    return image;
+  };
+  const Image reference = picture(0, 0);
+  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {37, 11}, {251, 203}, {333, 250}}) {
+    const Image moved = picture(static_cast<float>(dx), static_cast<float>(dy));
+    int differing = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) differing += !(moved.At(x + dx, 299 - (y + dy)) == reference.At(x, 299 - y));
+    EXPECT_EQ(differing, 0) << "moved by " << dx << "," << dy;
+  }
+}
+
+// The span kernels (four pixels a step, row caches, opaque copies, clear skips, tails) must give
+// the bytes of the per-pixel path. A guide mask whose hole lies far off the target covers every
+// pixel fully, so the same quad under it takes the per-pixel path: both must agree for every
+// scale, mirror, offset, tint, sampling and clip.
+TEST(RasterizerTest, SpanKernelsMatchThePerPixelPath) {
+  std::mt19937 random(7);
+  const auto next = [&](uint32_t n) { return static_cast<int>(random() % n); };
+  const auto real = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(random() % 10001) / 10000.0f; };
+  const auto color = [&] {
+    const uint8_t alpha[] = {0, 255, 255, 128, static_cast<uint8_t>(next(256))};
+    return Color32{static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)),
+                   alpha[next(5)]};
+  };
+  Material farHole("", GUIDE_MASK_SHADER);
+  farHole.SetVector("_Center", {-1e6f, -1e6f, 0, 0});
+  const Color32 tints[] = {WHITE, {255, 255, 255, 160}, {255, 255, 255, 1}, {200, 90, 30, 255}, {10, 250, 128, 77}};
+  for (int trial = 0; trial < 600; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int tw = 1 + next(13), th = 1 + next(9);
+    auto texture = MakeTexture(tw, th, [&](int, int) { return color(); });
+    Image background(37, 23);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const Color32 c = color();
+        uint8_t* p = background.View().Row(y) + x * 4;
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      }
+    const float x0 = next(4) == 0 ? static_cast<float>(next(30)) : real(-6, 30);
+    const float y0 = next(4) == 0 ? static_cast<float>(next(18)) : real(-6, 18);
+    const float w = next(3) == 0 ? static_cast<float>(tw * (1 + next(3))) : real(0.5f, 30);
+    const float h = next(3) == 0 ? static_cast<float>(th * (1 + next(2))) : real(0.5f, 20);
+    Vector4 uv{0, 0, 1, 1};
+    if (next(3) == 0) uv = {real(-0.5f, 0.5f), real(-0.5f, 0.5f), real(-1.5f, 1.5f), real(-1.5f, 1.5f)};
+    DrawList list;
+    Quad& q = list.AddRect(x0, y0, x0 + w, y0 + h, tints[next(5)], next(8) == 0 ? nullptr : texture.get(), uv);
+    q.sampling = next(2) == 0 ? Sampling::Nearest : Sampling::Bilinear;
+    if (next(4) == 0) q.clip = list.AddClipRect({real(-2, 20), real(-2, 12), real(10, 40), real(8, 25)});
+    // Drawn three times: a repeated quad is sampled, then resampled into a block, then blended
+    // from the block.
+    const Quad once = q;
+    list.Add(once);
+    list.Add(once);
+
+    Image spans = background, perPixel = background;
+    const RasterStats painted = Rasterize(list, spans.View());
+    for (Quad& each : list.Quads()) each.material = &farHole;
+    EXPECT_EQ(Rasterize(list, perPixel.View()).pixels, painted.pixels);
+    const ImageDifference difference = CompareImages(perPixel, spans);
+    ASSERT_TRUE(ImagesMatch(difference)) << difference.firstDifference << " quad " << x0 << "," << y0 << " " << w << "x" << h
+                                         << " texture " << tw << "x" << th << " uv " << uv.x << "," << uv.y << ","
+                                         << uv.z << "," << uv.w;
+  }
 }
 
 }  // namespace

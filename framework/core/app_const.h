@@ -14,10 +14,11 @@ class AppConst {
   static constexpr const char* LuaTempDir = "Lua/";
   static constexpr const char* ExtName = ".bundle";
   static constexpr const char* AppPrefix = "Moravane_";
-  // Update server bases (build settings); "update_list.json" and "HotFix_Project.dll" are
-  // appended directly, so each ends with '/'.
-  static const char* const testWebUrl;
-  static const char* const WebUrl;
+  // Update server bases (build settings, which a client may override at start-up before the
+  // launch); "update_list.json" and "HotFix_Project.dll" are appended directly, so each ends
+  // with '/'.
+  static inline std::string testWebUrl = FRAMEWORK_TEST_WEB_URL;
+  static inline std::string WebUrl = FRAMEWORK_WEB_URL;
 
   // Debug mode: test update server, stopwatch logs, test canvas and debug console. The
   // launcher sets it to the negation of GameConfig.isRelease.

@@ -1,14 +1,16 @@
 #pragma once
-// Build flags of a client, a data asset assigned to the launcher in the first scene.
+// Build flags of a client. The first scene carries them as the launcher's "Config" record;
+// fields the scene leaves out take the build's settings (FRAMEWORK_IS_RELEASE,
+// FRAMEWORK_IS_NO_DEVELOPER).
 
-#include "engine/core/object.h"
+#include "engine/core/reflection.h"
 
-class GameConfig : public engine::Object {
+class GameConfig {
  public:
-  GameConfig() : engine::Object("GameConfig") {}
-
-  bool isRelease = false;      // debug mode is its negation
-  bool isNoDeveloper = false;  // talk to the update server; clear: packaged script, no resource update
+  bool isRelease = FRAMEWORK_IS_RELEASE;          // debug mode is its negation
+  bool isNoDeveloper = FRAMEWORK_IS_NO_DEVELOPER;  // talk to the update server; clear: packaged script, no resource update
   bool winUseAB = false;
   bool useTouch = true;
 };
+
+const engine::TypeInfo& Reflect(engine::TypeTag<GameConfig>);

@@ -45,11 +45,11 @@ engine::Status VerifyUpdateSignature(std::string_view publicKeyHex, std::string_
   } else {
     raw = HexToBytes(Trimmed(signature));
   }
-  if (!raw || raw->size() != 64) return engine::Fail("update_list.json.sig is not an Ed25519 signature");
+  if (!raw || raw->size() != 64) return engine::Fail("its .sig file is not an Ed25519 signature");
   namespace crypto = engine::crypto;
   if (engine::Status valid = crypto::Ed25519Verify(crypto::AsBytes(*key), crypto::AsBytes(list), crypto::AsBytes(*raw));
       !valid) {
-    return engine::Fail("update_list.json.sig does not match update_list.json: " + valid.Error());
+    return engine::Fail("its .sig file does not match it: " + valid.Error());
   }
   return {};
 }

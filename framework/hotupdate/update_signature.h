@@ -12,7 +12,8 @@
 // accept unsigned lists.
 std::string BuiltInUpdatePublicKey();
 
-// Ok only when signature is a valid signature of list under the key (64 hex digits).
+// Ok only when signature is a valid signature of list (an update list or the script
+// assembly) under the key (64 hex digits); errors do not name the file, the caller does.
 [[nodiscard]] engine::Status VerifyUpdateSignature(std::string_view publicKeyHex, std::string_view list,
                                                    std::string_view signature);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.h"
 #include "framework/launch/destory_local.h"
+#include "framework/launch/game_lanch.h"
 #include "framework/launch/hot_update_panel.h"
 #include "framework/launch/loading_ui.h"
 #include "framework/launch/ui_mgr.h"
@@ -9,5 +10,5 @@
 
 void RegisterLaunchTypes() {
   RegisterResourceTypes();
-  engine::RegisterTypes<HotUpdatePanel, DestoryLocal, UIMgr, LoadingUI>();
+  engine::RegisterTypes<HotUpdatePanel, DestoryLocal, UIMgr, LoadingUI, GameLanch>();
 }

@@ -1,11 +1,13 @@
 #include <mono/metadata/object.h>
 
+#include "engine/assets/asset.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_objects.h"
+#include "framework/scripthost/script_sprite.h"
 
 using engine::script::NewManagedString;
 using engine::script::RegisterInternalCall;
@@ -40,7 +42,14 @@ MonoBoolean ObjectIsAlive(int32_t id) {
   });
 }
 void ObjectDestroy(int32_t id) {
-  GuardEngineCall([&] { engine::Destroy(ScriptObjects::Get<engine::Object>(id)); });
+  GuardEngineCall([&] {
+    engine::Object* object = ScriptObjects::Get<engine::Object>(id);
+    // A cached asset is shared by every later load; destroying it would break them all.
+    if (auto* asset = dynamic_cast<engine::Asset*>(object); asset && !IsOwnedByScript(*asset))
+      throw std::invalid_argument("Object.Destroy: the asset '" + asset->AssetPath() +
+                                  "' is shared by the asset cache; only textures the script made or was handed can be destroyed");
+    engine::Destroy(object);
+  });
 }
 
 // --- Ondrel.Engine.SceneObject

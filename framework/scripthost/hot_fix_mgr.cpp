@@ -150,6 +150,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterSpriteBindings();
   RegisterPagingBindings();
   RegisterUiGuideBindings();
+  RegisterUiBindingBindings();
 }
 
 void HotFixMgr::EnterHotGameAsync(std::function<void()> onComplete) {

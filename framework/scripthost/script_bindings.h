@@ -35,3 +35,6 @@ void RegisterPagingBindings();
 void RegisterUiGuideBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.
 void RegisterScriptDelegates();
+// UGUITool, UIEventListener, the value controls and the small widgets (Drag, the prize wheel,
+// CameraCol, InputUtils).
+void RegisterUiBindingBindings();

@@ -8,9 +8,13 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/audio/audio_channel_item.h"
 #include "framework/i18n/i18n_image.h"
 #include "framework/i18n/i18n_text.h"
@@ -20,6 +24,10 @@
 #include "framework/resources/prefab_binder.h"
 #include "framework/scripthost/food_item.h"
 #include "framework/scripthost/script_host_domain.h"
+#include "framework/ui/binding/ui_event_listener.h"
+#include "framework/ui/widgets/drag.h"
+#include "framework/ui/widgets/rotary_table_panel.h"
+#include "framework/ui/widgets/small_widgets.h"
 #include "framework/scripthost/script_sprite.h"
 #include "framework/timing/ienumerator_tool.h"
 #include "framework/ui/guide/circle_shader_controller.h"
@@ -114,6 +122,14 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const NewGuide*>(obj)) return 84;
   if (dynamic_cast<const TapColMgr*>(obj)) return 85;
   if (dynamic_cast<const engine::ui::Canvas*>(obj)) return 86;
+  if (dynamic_cast<const engine::ui::Toggle*>(obj)) return 50;
+  if (dynamic_cast<const engine::ui::Slider*>(obj)) return 51;
+  if (dynamic_cast<const engine::ui::InputField*>(obj)) return 52;
+  if (dynamic_cast<const engine::ui::Dropdown*>(obj)) return 53;
+  if (dynamic_cast<const UIEventListener*>(obj)) return 54;
+  if (dynamic_cast<const Drag*>(obj)) return 55;
+  if (dynamic_cast<const RotaryTablePanel*>(obj)) return 56;
+  if (dynamic_cast<const CameraCol*>(obj)) return 57;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;

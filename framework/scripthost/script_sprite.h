@@ -27,6 +27,10 @@ int32_t HandTextureToScript(const std::shared_ptr<const engine::Texture2D>& text
 // Null for 0; a destroyed or unknown texture throws as ScriptObjects::Get does.
 std::shared_ptr<engine::Texture2D> TextureFromScript(int32_t id);
 
+// Whether obj is an asset the script owns (a texture it made or was handed as its owner);
+// other assets are shared by the caches and must not be destroyed from the script.
+bool IsOwnedByScript(const engine::Object& obj);
+
 // obj as the script's binding class (null for null), in the host's domain.
 engine::script::Value ToScriptObject(engine::Object* obj);
 

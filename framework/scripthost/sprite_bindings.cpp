@@ -119,6 +119,8 @@ int32_t HandTextureToScript(const std::shared_ptr<const Texture2D>& texture, int
   return HandToScript(shared.get(), kind);
 }
 
+bool IsOwnedByScript(const engine::Object& obj) { return Textures().owned.contains(obj.InstanceId()); }
+
 std::shared_ptr<Texture2D> TextureFromScript(int32_t id) {
   if (id == 0) return nullptr;
   Texture2D* texture = ScriptObjects::Get<Texture2D>(id);

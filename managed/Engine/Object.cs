@@ -14,6 +14,8 @@ namespace Ondrel.Engine
         public string name { get { return GetName(m_id); } set { SetName(m_id, value); } }
         public bool IsAlive { get { return IsAliveNative(m_id); } }
 
+        // At the end of the frame. An asset the caches share (anything loaded) raises
+        // InvalidOperationException: only textures the script made or was handed can go.
         public static void Destroy(Object obj) { if (obj != null) DestroyNative(obj.m_id); }
 
         public override string ToString() { return IsAlive ? name : "null"; }

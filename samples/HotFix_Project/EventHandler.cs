@@ -16,6 +16,11 @@ namespace HotFix_Project
         {
             GameLogger.Log("[EventHandler]camera lock " + moveLock + " diff " + diff + " phase " + phase);
         }
+        public static void OnEndDrag(SceneObject element, SceneObject target, SceneObject originalParent)
+        {
+            GameLogger.Log("[EventHandler]drop " + element.name + " on " + target.name);
+            UiProbe.Dropped(element, target, originalParent);
+        }
         public static void CallTaskEvent(string parm)
         {
             if (string.IsNullOrEmpty(parm)) GameLogger.LogError("[EventHandler]empty task");

@@ -41,6 +41,11 @@ namespace HotFix_Project
             line.Append(' ').Append(icon.sprite == null ? "cleared" : "kept");
             icon.sprite = gold;
             line.Append(' ').Append(icon.sprite.name);
+            // The atlas texture is the cache's, not the script's.
+            string shared;
+            try { Object.Destroy(gold.texture); shared = "destroyed"; }
+            catch (System.InvalidOperationException) { shared = "refused"; }
+            line.Append(' ').Append(shared).Append(' ').Append(gold.texture.IsAlive);
             return line.ToString();
         }
 

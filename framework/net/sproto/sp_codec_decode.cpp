@@ -1,6 +1,11 @@
 // Decoding: every length is checked against what remains before it is used. Tables are built
 // as SpDicts of their type and each field is written into its slot in place.
+//
+// Every value is decoded into a Null object that owns nothing (a fresh slot or element, or
+// the cleared output), so values are constructed there rather than moved in: moving a
+// just-built temporary would read it back wider than it was written and stall.
 #include <bit>
+#include <new>
 
 #include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_field_error.h"
@@ -44,6 +49,7 @@ bool DecodeStructChunk(const SpType& type, const SpField& field, const uint8_t* 
 
 bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, size_t size, SpObject& out, int depth,
                  std::string& error) {
+  using Layout = SpArray::Layout;
   switch (field.Kind) {
     case SpFieldKind::Integer:
     case SpFieldKind::Double: {
@@ -53,45 +59,48 @@ bool DecodeArray(const SpType& type, const SpField& field, const uint8_t* data, 
         error = SpFieldError(type, field, error);
         return false;
       }
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
       const uint8_t* p = data + 1;
       if (field.Kind == SpFieldKind::Integer && !field.IsDecimal()) {
-        std::span<int64_t> values = items.ResizeIntegers(count);
+        new (&out) SpObject(SpObject::CreateArray(Layout::Integers, count));
+        std::span<int64_t> values = out.AsArray()->ResizeIntegers(count);
         for (size_t i = 0; i < count; ++i, p += width) values[i] = spwire::LoadInteger(p, width);
         return true;
       }
-      items.Reserve(count, SpArray::Layout::Objects);
+      new (&out) SpObject(SpObject::CreateArray(Layout::Objects, count));
+      std::span<SpObject> items = out.AsArray()->ResizeObjects(count);
       for (size_t i = 0; i < count; ++i, p += width) {
-        items.Append(field.Kind == SpFieldKind::Double ? MakeDouble(p) : MakeInteger(field, spwire::LoadInteger(p, width)));
+        new (&items[i]) SpObject(field.Kind == SpFieldKind::Double ? MakeDouble(p) : MakeInteger(field, spwire::LoadInteger(p, width)));
       }
       return true;
     }
     case SpFieldKind::Boolean: {
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
-      std::span<uint8_t> values = items.ResizeBooleans(size);
+      new (&out) SpObject(SpObject::CreateArray(Layout::Booleans, size));
+      std::span<uint8_t> values = out.AsArray()->ResizeBooleans(size);
       for (size_t i = 0; i < size; ++i) values[i] = data[i] != 0;
       return true;
     }
     case SpFieldKind::String:
     case SpFieldKind::Binary:
     case SpFieldKind::Struct: {
-      out = SpObject::CreateArray();
-      SpArray& items = *out.AsArray();
-      bool ok = spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
-        if (field.Kind == SpFieldKind::Struct) {
-          SpObject item;
-          if (!DecodeStructChunk(*field.Type, field, element, length, item, depth, error)) return false;
-          items.Append(std::move(item));
-        } else {
-          std::string_view text(reinterpret_cast<const char*>(element), length);
-          items.Append(field.Kind == SpFieldKind::String ? SpObject(text) : SpObject::FromBytes(text));
-        }
+      // Counted first, so the elements are written in place into storage of the right size.
+      size_t count = 0;
+      if (!spwire::ForEachChunkElement(data, size, error, [&](const uint8_t*, size_t) {
+            ++count;
+            return true;
+          })) {
+        error = SpFieldError(type, field, error);
+        return false;
+      }
+      new (&out) SpObject(SpObject::CreateArray(Layout::Objects, count));
+      std::span<SpObject> items = out.AsArray()->ResizeObjects(count);
+      size_t index = 0;
+      return spwire::ForEachChunkElement(data, size, error, [&](const uint8_t* element, size_t length) {
+        SpObject& item = items[index++];
+        if (field.Kind == SpFieldKind::Struct) return DecodeStructChunk(*field.Type, field, element, length, item, depth, error);
+        std::string_view text(reinterpret_cast<const char*>(element), length);
+        new (&item) SpObject(field.Kind == SpFieldKind::String ? SpObject(text) : SpObject::FromBytes(text));
         return true;
       });
-      if (!ok && error.find("array element") == 0) error = SpFieldError(type, field, error);
-      return ok;
     }
   }
   return false;
@@ -106,17 +115,17 @@ bool DecodeChunk(const SpType& type, const SpField& field, const uint8_t* data, 
         error = SpFieldError(type, field, "integer chunk of " + std::to_string(size) + " bytes");
         return false;
       }
-      out = MakeInteger(field, spwire::LoadInteger(data, size));
+      new (&out) SpObject(MakeInteger(field, spwire::LoadInteger(data, size)));
       return true;
     case SpFieldKind::Double:
       if (size != 8) {
         error = SpFieldError(type, field, "double chunk of " + std::to_string(size) + " bytes");
         return false;
       }
-      out = MakeDouble(data);
+      new (&out) SpObject(MakeDouble(data));
       return true;
-    case SpFieldKind::String: out = SpObject(std::string_view(reinterpret_cast<const char*>(data), size)); return true;
-    case SpFieldKind::Binary: out = SpObject::FromBytes(std::span<const uint8_t>(data, size)); return true;
+    case SpFieldKind::String: new (&out) SpObject(std::string_view(reinterpret_cast<const char*>(data), size)); return true;
+    case SpFieldKind::Binary: new (&out) SpObject(SpObject::FromBytes(std::span<const uint8_t>(data, size))); return true;
     case SpFieldKind::Struct: return DecodeStructChunk(*field.Type, field, data, size, out, depth, error);
     case SpFieldKind::Boolean: break;
   }
@@ -136,7 +145,7 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
     return false;
   };
   if (!reader.Open(error)) return fail();
-  out = SpObject::CreateWithKeys(type.FiledsNames());
+  new (&out) SpObject(SpObject::CreateWithKeys(type.FiledsNames()));
   SpDict& dict = *out.AsSpDict();
   const std::vector<SpField>& fields = type.Fields();
   const std::vector<SpFieldPlan>& plan = type.Plan();
@@ -152,11 +161,11 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
         error = SpFieldError(type, fields[cursor], "inline value on a field that needs a data chunk");
         return false;
       }
-      if (kind.kind == SpFieldKind::Boolean) slot = SpObject(wire.value != 0);
-      else if (!kind.isDecimal) slot = SpObject(static_cast<int>(wire.value));
-      else slot = MakeInteger(fields[cursor], wire.value);
+      if (kind.kind == SpFieldKind::Boolean) new (&slot) SpObject(wire.value != 0);
+      else if (!kind.isDecimal) new (&slot) SpObject(static_cast<int>(wire.value));
+      else new (&slot) SpObject(MakeInteger(fields[cursor], wire.value));
     } else if (!kind.isArray && kind.kind == SpFieldKind::String) {
-      slot = SpObject(std::string_view(reinterpret_cast<const char*>(wire.chunk), wire.size));
+      new (&slot) SpObject(std::string_view(reinterpret_cast<const char*>(wire.chunk), wire.size));
     } else if (!DecodeChunk(type, fields[cursor], wire.chunk, wire.size, slot, depth, error)) {
       return false;
     }
@@ -170,6 +179,7 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
 
 SpDecodeResult SpCodec::DecodeFrom(const SpType& type, std::span<const uint8_t> input, SpObject& out) {
   SpDecodeResult result;
+  out = SpObject();
   result.ok = DecodeStruct(type, input.data(), input.size(), out, result.used, 0, result.error);
   if (!result.ok) out = SpObject();
   return result;

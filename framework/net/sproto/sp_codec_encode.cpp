@@ -175,95 +175,98 @@ bool EncodeArrayBody(const SpType& type, const SpField& field, const SpArray& it
   return false;
 }
 
-struct Present {
-  const SpObject* value;
-  uint16_t field;  // index into the type's fields
-  uint16_t slot;  // 0: value in the data part
-};
+// One field of a struct: its slot word, and its data chunk when the slot is 0.
+bool EncodeField(const SpType& type, size_t index, const SpObject& value, Writer& w, int depth, uint16_t& slot,
+                 std::string& error) {
+  const SpFieldPlan& kind = type.Plan()[index];
+  const SpField& field = type.Fields()[index];
+  slot = 0;
+  if (kind.isArray) {
+    if (!value.IsArray()) {
+      error = SpFieldError(type, field, std::string("expected an array, got ") + TypeNameOf(value));
+      return false;
+    }
+    size_t at = w.BeginChunk();
+    if (!EncodeArrayBody(type, field, *value.AsArray(), w, depth, error)) return false;
+    if (!w.EndChunk(at)) {
+      error = SpFieldError(type, field, "array longer than 4 GiB");
+      return false;
+    }
+    return true;
+  }
+  switch (kind.kind) {
+    case SpFieldKind::Boolean:
+      if (!value.IsBoolean()) {
+        error = SpFieldError(type, field, std::string("expected a boolean, got ") + TypeNameOf(value));
+        return false;
+      }
+      slot = spwire::BooleanSlot(value.AsBoolean());
+      return true;
+    case SpFieldKind::Integer: {
+      int64_t v;
+      if (!kind.isDecimal && value.IsInteger()) v = value.AsLong();
+      else if (!ToInteger(type, field, value, v, error)) return false;
+      slot = spwire::IntegerSlot(v);
+      if (slot == 0) w.PutIntegerChunk(v);
+      return true;
+    }
+    case SpFieldKind::String:
+    case SpFieldKind::Binary:
+      if (value.IsString() || value.IsBytes()) {
+        std::string_view text = value.AsString();
+        if (text.size() <= UINT32_MAX) {
+          w.PutTextChunk(text.data(), text.size());
+          return true;
+        }
+      }
+      break;
+    default: break;
+  }
+  return EncodeScalarChunk(type, field, value, w, depth, error);
+}
 
-// Fields past this many present ones are gathered on the heap.
-constexpr size_t STACK_FIELDS = 48;
-
+// Two passes: the first sizes the slot header from the fields present, the second writes
+// each field's slot into the header and its data after it, so every field is dispatched once.
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error) {
   if (depth > SpCodec::MAX_DEPTH) {
     error = "type '" + type.Name() + "': nested deeper than " + std::to_string(SpCodec::MAX_DEPTH);
     return false;
   }
   const std::vector<SpField>& fields = type.Fields();
+  const std::vector<SpFieldPlan>& plan = type.Plan();
   const SpDict* dict = obj.AsSpDict();
   // A table of this very type holds field i in slot i: no lookup by name.
   bool sameKeys = dict && dict->KeysPtr() == type.FiledsNames();
+  auto valueAt = [&](size_t i) -> const SpObject* {
+    const SpObject* value = sameKeys ? &dict->SlotAt(i) : obj.Get(fields[i].Name);
+    return value && !value->IsNull() ? value : nullptr;
+  };
 
-  Present stackEntries[STACK_FIELDS];
-  std::vector<Present> heapEntries;
-  Present* entries = stackEntries;
-  if (fields.size() > STACK_FIELDS) {
-    heapEntries.resize(fields.size());
-    entries = heapEntries.data();
-  }
-  const std::vector<SpFieldPlan>& plan = type.Plan();
-  size_t count = 0;
   size_t slotCount = 0;
   int prevTag = -1;
   for (size_t i = 0; i < plan.size(); ++i) {
-    const SpFieldPlan& field = plan[i];
-    const SpObject* value = sameKeys ? dict->ValueAt(i) : obj.Get(fields[i].Name);
-    if (!value || value->IsNull()) continue;
-    uint16_t slot = 0;
-    if (field.isArray) {
-      if (!value->IsArray()) {
-        error = SpFieldError(type, fields[i], std::string("expected an array, got ") + TypeNameOf(*value));
-        return false;
-      }
-    } else if (field.kind == SpFieldKind::Boolean) {
-      if (!value->IsBoolean()) {
-        error = SpFieldError(type, fields[i], std::string("expected a boolean, got ") + TypeNameOf(*value));
-        return false;
-      }
-      slot = spwire::BooleanSlot(value->AsBoolean());
-    } else if (field.kind == SpFieldKind::Integer) {
-      int64_t v;
-      if (!field.isDecimal && value->IsInteger()) v = value->AsLong();
-      else if (!ToInteger(type, fields[i], *value, v, error)) return false;
-      slot = spwire::IntegerSlot(v);
-    }
-    entries[count++] = {value, static_cast<uint16_t>(i), slot};
-    slotCount += Writer::SlotsFor(field.tag, prevTag);
-    prevTag = field.tag;
+    if (!valueAt(i)) continue;
+    slotCount += Writer::SlotsFor(plan[i].tag, prevTag);
+    prevTag = plan[i].tag;
   }
-
+  size_t header = w.Pos();
   w.PutU16(static_cast<uint16_t>(slotCount));
+  w.Skip(2 * slotCount);
+  size_t slotAt = header + 2;
   prevTag = -1;
-  for (size_t i = 0; i < count; ++i) w.PutSlot(plan[entries[i].field].tag, prevTag, entries[i].slot);
-  for (size_t i = 0; i < count; ++i) {
-    const Present& entry = entries[i];
-    if (entry.slot != 0) continue;
-    const SpFieldPlan& kind = plan[entry.field];
-    // The common scalars need nothing more of the field.
-    if (!kind.isArray) {
-      const SpObject& value = *entry.value;
-      if ((kind.kind == SpFieldKind::String || kind.kind == SpFieldKind::Binary) && (value.IsString() || value.IsBytes())) {
-        std::string_view text = value.AsString();
-        if (text.size() <= UINT32_MAX) {
-          w.PutTextChunk(text.data(), text.size());
-          continue;
-        }
-      } else if (kind.kind == SpFieldKind::Integer && !kind.isDecimal && value.IsInteger()) {
-        w.PutIntegerChunk(value.AsLong());
-        continue;
-      }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const SpObject* value = valueAt(i);
+    if (!value) continue;
+    int tag = plan[i].tag;
+    if (tag > prevTag + 1) {
+      w.PatchU16(slotAt, static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1));
+      slotAt += 2;
     }
-    const SpField& field = fields[entry.field];
-    if (field.IsArray) {
-      size_t at = w.BeginChunk();
-      if (!EncodeArrayBody(type, field, *entry.value->AsArray(), w, depth, error)) return false;
-      if (!w.EndChunk(at)) {
-        error = SpFieldError(type, field, "array longer than 4 GiB");
-        return false;
-      }
-    } else if (!EncodeScalarChunk(type, field, *entry.value, w, depth, error)) {
-      return false;
-    }
+    prevTag = tag;
+    uint16_t slot = 0;
+    if (!EncodeField(type, i, *value, w, depth, slot, error)) return false;
+    w.PatchU16(slotAt, slot);
+    slotAt += 2;
   }
   return true;
 }

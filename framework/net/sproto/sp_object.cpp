@@ -15,217 +15,7 @@ const std::shared_ptr<const SpObject::Keys>& EmptyKeys() {
   return *keys;
 }
 
-template <typename T, typename... Args>
-T* NewInPool(Args&&... args) {
-  void* block = SpPool::Allocate(sizeof(T));
-  try {
-    return new (block) T(std::forward<Args>(args)...);
-  } catch (...) {
-    SpPool::Free(block, sizeof(T));
-    throw;
-  }
-}
-
-template <typename T>
-void DeleteInPool(T* object) noexcept {
-  object->~T();
-  SpPool::Free(object, sizeof(T));
-}
-
 }  // namespace
-
-// ---- SpDict ----
-
-SpDict::SpDict(std::shared_ptr<const SpObject::Keys> keys) : m_keys(keys ? std::move(keys) : EmptyKeys()) {
-  size_t count = m_keys->size();
-  m_values = static_cast<SpObject*>(SpPool::Allocate(std::max<size_t>(count, 1) * sizeof(SpObject)));
-  for (size_t i = 0; i < count; ++i) new (&m_values[i]) SpObject();
-}
-
-SpDict::SpDict(const SpDict& other) : SpDict(other.m_keys) {
-  for (size_t i = 0; i < m_keys->size(); ++i) m_values[i] = other.m_values[i];
-}
-
-SpDict::~SpDict() {
-  size_t count = m_keys->size();
-  for (size_t i = 0; i < count; ++i) m_values[i].~SpObject();
-  SpPool::Free(m_values, std::max<size_t>(count, 1) * sizeof(SpObject));
-}
-
-int SpDict::IndexOf(std::string_view key) const {
-  const auto& keys = *m_keys;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-const SpObject* SpDict::Get(std::string_view key) const {
-  int index = IndexOf(key);
-  return index < 0 ? nullptr : ValueAt(static_cast<size_t>(index));
-}
-
-SpObject* SpDict::Get(std::string_view key) {
-  int index = IndexOf(key);
-  return index < 0 ? nullptr : ValueAt(static_cast<size_t>(index));
-}
-
-void SpDict::Set(std::string_view key, SpObject value) {
-  int index = IndexOf(key);
-  if (index >= 0) SetAt(static_cast<size_t>(index), std::move(value));
-}
-
-void SpDict::Remove(std::string_view key) {
-  int index = IndexOf(key);
-  if (index >= 0) m_values[static_cast<size_t>(index)] = SpObject();
-}
-
-size_t SpDict::Count() const {
-  size_t count = 0;
-  for (size_t i = 0; i < m_keys->size(); ++i) count += m_values[i].IsNull() ? 0 : 1;
-  return count;
-}
-
-// ---- SpArray ----
-
-size_t SpArray::ElementSize(Layout layout) {
-  switch (layout) {
-    case Layout::Objects: return sizeof(SpObject);
-    case Layout::Integers: return sizeof(int64_t);
-    case Layout::Booleans: return 1;
-  }
-  return sizeof(SpObject);
-}
-
-SpArray::SpArray(const SpArray& other) {
-  Reserve(other.m_count, other.m_layout);
-  if (m_layout == Layout::Objects) {
-    auto* items = static_cast<SpObject*>(m_data);
-    for (const SpObject& item : other.Objects()) new (&items[m_count++]) SpObject(item);
-  } else if (other.m_count) {
-    std::memcpy(m_data, other.m_data, other.m_count * ElementSize(m_layout));
-    m_count = other.m_count;
-  }
-}
-
-SpArray::~SpArray() { Clear(); }
-
-void SpArray::Clear() noexcept {
-  if (m_layout == Layout::Objects) {
-    auto* items = static_cast<SpObject*>(m_data);
-    for (uint32_t i = 0; i < m_count; ++i) items[i].~SpObject();
-  }
-  if (m_data) SpPool::Free(m_data, m_capacity * ElementSize(m_layout));
-  m_data = nullptr;
-  m_count = m_capacity = 0;
-}
-
-// SpObject is relocated by copying its bytes: it holds no pointer into itself.
-void SpArray::Grow(size_t count) {
-  if (count <= m_capacity) return;
-  if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("sproto array too long");
-  size_t capacity = std::max<size_t>(count, std::max<size_t>(m_capacity * 2, 4));
-  size_t elementSize = ElementSize(m_layout);
-  capacity = std::min<size_t>(SpPool::BlockSize(capacity * elementSize) / elementSize, std::numeric_limits<uint32_t>::max());
-  void* data = SpPool::Allocate(capacity * elementSize);
-  if (m_count) std::memcpy(data, m_data, m_count * elementSize);
-  if (m_data) SpPool::Free(m_data, m_capacity * elementSize);
-  m_data = data;
-  m_capacity = static_cast<uint32_t>(capacity);
-}
-
-void SpArray::Reserve(size_t count, Layout layout) {
-  if (m_count == 0 && m_layout != layout) {
-    Clear();
-    m_layout = layout;
-  }
-  Grow(count);
-}
-
-void SpArray::Unpack() {
-  if (m_layout == Layout::Objects) return;
-  size_t capacity = SpPool::BlockSize(std::max<size_t>(m_capacity, 4) * sizeof(SpObject)) / sizeof(SpObject);
-  auto* items = static_cast<SpObject*>(SpPool::Allocate(capacity * sizeof(SpObject)));
-  for (uint32_t i = 0; i < m_count; ++i) new (&items[i]) SpObject(At(i));
-  if (m_data) SpPool::Free(m_data, m_capacity * ElementSize(m_layout));
-  m_data = items;
-  m_capacity = static_cast<uint32_t>(capacity);
-  m_layout = Layout::Objects;
-}
-
-std::span<int64_t> SpArray::ResizeIntegers(size_t count) {
-  Clear();
-  m_layout = Layout::Integers;
-  Grow(count);
-  m_count = static_cast<uint32_t>(count);
-  return {static_cast<int64_t*>(m_data), count};
-}
-
-std::span<uint8_t> SpArray::ResizeBooleans(size_t count) {
-  Clear();
-  m_layout = Layout::Booleans;
-  Grow(count);
-  m_count = static_cast<uint32_t>(count);
-  return {static_cast<uint8_t*>(m_data), count};
-}
-
-void SpArray::Append(SpObject value) {
-  // An integer packs only when unpacking gives back its own type (Int in range, Long beyond).
-  bool packsAsInteger = value.IsInteger() && SpObject::FromInteger(value.mValue.integer).Type() == value.Type();
-  if (m_count == 0) {
-    Layout wanted = packsAsInteger ? Layout::Integers : value.IsBoolean() ? Layout::Booleans : Layout::Objects;
-    if (wanted != m_layout) {
-      size_t capacity = m_capacity;
-      Reserve(capacity, wanted);
-    }
-  }
-  if (m_layout == Layout::Integers && packsAsInteger) {
-    Grow(m_count + 1);
-    static_cast<int64_t*>(m_data)[m_count++] = value.mValue.integer;
-    return;
-  }
-  if (m_layout == Layout::Booleans && value.IsBoolean()) {
-    Grow(m_count + 1);
-    static_cast<uint8_t*>(m_data)[m_count++] = value.mValue.integer != 0;
-    return;
-  }
-  Unpack();
-  Grow(m_count + 1);
-  new (&static_cast<SpObject*>(m_data)[m_count++]) SpObject(std::move(value));
-}
-
-SpObject SpArray::At(size_t index) const {
-  if (index >= m_count) return SpObject();
-  switch (m_layout) {
-    case Layout::Objects: return static_cast<const SpObject*>(m_data)[index];
-    case Layout::Integers: return SpObject::FromInteger(static_cast<const int64_t*>(m_data)[index]);
-    case Layout::Booleans: return SpObject(static_cast<const uint8_t*>(m_data)[index] != 0);
-  }
-  return SpObject();
-}
-
-const SpObject* SpArray::ObjectAt(size_t index) const {
-  return m_layout == Layout::Objects && index < m_count ? &static_cast<const SpObject*>(m_data)[index] : nullptr;
-}
-
-SpObject* SpArray::ObjectAt(size_t index) {
-  return m_layout == Layout::Objects && index < m_count ? &static_cast<SpObject*>(m_data)[index] : nullptr;
-}
-
-std::span<const int64_t> SpArray::Integers() const {
-  if (m_layout != Layout::Integers || m_count == 0) return {};
-  return {static_cast<const int64_t*>(m_data), m_count};
-}
-
-std::span<const uint8_t> SpArray::Booleans() const {
-  if (m_layout != Layout::Booleans || m_count == 0) return {};
-  return {static_cast<const uint8_t*>(m_data), m_count};
-}
-
-std::span<const SpObject> SpArray::Objects() const {
-  if (m_layout != Layout::Objects || m_count == 0) return {};
-  return {static_cast<const SpObject*>(m_data), m_count};
-}
 
 // ---- SpObject ----
 
@@ -241,7 +31,7 @@ SpObject::SpObject(ArgType type, std::initializer_list<SpObject> args) {
       built.Insert(it[i].AsString(), it[i + 1]);
     }
   } else if (type == ArgType::Array) {
-    built.MakeArray();
+    built = CreateArray(SpArrayLayout::Objects, args.size());
     for (const SpObject& item : args) built.mValue.array->Append(item);
   }
   *this = std::move(built);
@@ -273,15 +63,16 @@ SpObject SpObject::FromBytes(std::string_view bytes) {
 
 SpObject SpObject::CreateWithKeys(std::shared_ptr<const Keys> keys) {
   SpObject object;
-  object.mValue.dict = NewInPool<SpDict>(std::move(keys));
+  object.mValue.dict = SpDict::Create(keys ? std::move(keys) : EmptyKeys());
   object.mType = ArgType::Table;
   object.m_aux = DICT_TABLE;
   return object;
 }
 
-SpObject SpObject::CreateArray() {
+SpObject SpObject::CreateArray(SpArrayLayout layout, size_t capacity) {
   SpObject object;
-  object.MakeArray();
+  object.mValue.array = SpArray::Create(layout, capacity);
+  object.mType = ArgType::Array;
   return object;
 }
 
@@ -289,9 +80,9 @@ void SpObject::Release() noexcept {
   switch (mType) {
     case ArgType::String:
     case ArgType::Bytes: SpPool::Free(mValue.text, sizeof(LongText) + mValue.text->size); break;
-    case ArgType::Array: DeleteInPool(mValue.array); break;
+    case ArgType::Array: SpArray::Destroy(mValue.array); break;
     case ArgType::Table:
-      if (m_aux == DICT_TABLE) DeleteInPool(mValue.dict);
+      if (m_aux == DICT_TABLE) SpDict::Destroy(mValue.dict);
       else delete mValue.map;
       break;
     default: break;
@@ -309,9 +100,9 @@ SpObject::SpObject(const SpObject& other) : mType(other.mType), m_aux(other.m_au
         return;
       }
       break;
-    case ArgType::Array: mValue.array = NewInPool<SpArray>(*other.mValue.array); return;
+    case ArgType::Array: mValue.array = SpArray::Clone(*other.mValue.array); return;
     case ArgType::Table:
-      if (m_aux == DICT_TABLE) mValue.dict = NewInPool<SpDict>(*other.mValue.dict);
+      if (m_aux == DICT_TABLE) mValue.dict = SpDict::Clone(*other.mValue.dict);
       else mValue.map = new Map(*other.mValue.map);
       return;
     default: break;
@@ -335,7 +126,7 @@ void SpObject::MakeTable() {
 void SpObject::MakeArray() {
   if (mType == ArgType::Array) return;
   if (OwnsBlock()) Release();
-  mValue.array = NewInPool<SpArray>();
+  mValue.array = SpArray::Create(SpArrayLayout::Objects, 0);
   mType = ArgType::Array;
 }
 

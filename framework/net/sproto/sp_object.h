@@ -19,6 +19,7 @@
 
 class SpDict;
 class SpArray;
+enum class SpArrayLayout : uint8_t { Objects, Integers, Booleans };
 
 class SpObject {
  public:
@@ -46,8 +47,8 @@ class SpObject {
   }
   // A table backed by an SpDict whose keys are fixed to `keys`.
   static SpObject CreateWithKeys(std::shared_ptr<const Keys> keys);
-  // An empty array.
-  static SpObject CreateArray();
+  // An empty array with room for `capacity` elements of `layout` in the array's own block.
+  static SpObject CreateArray(SpArrayLayout layout = SpArrayLayout::Objects, size_t capacity = 0);
 
   SpObject(const SpObject& other);
   SpObject(SpObject&& other) noexcept : mType(other.mType), m_aux(other.m_aux) {
@@ -181,28 +182,32 @@ class SpObject {
 };
 
 // Keys fixed at construction, values parallel to them; only those keys can hold a value.
-// A Null value is the same as none.
+// A Null value is the same as none. A dict and its values are one SpPool block, made by
+// Create and freed by Destroy.
 class SpDict {
  public:
-  explicit SpDict(std::shared_ptr<const SpObject::Keys> keys);
-  SpDict(const SpDict& other);
+  static SpDict* Create(std::shared_ptr<const SpObject::Keys> keys);
+  static SpDict* Clone(const SpDict& other);
+  static void Destroy(SpDict* dict) noexcept;
+  SpDict(const SpDict&) = delete;
   SpDict& operator=(const SpDict&) = delete;
-  ~SpDict();
 
   const SpObject::Keys& Keys() const { return *m_keys; }
   const std::shared_ptr<const SpObject::Keys>& KeysPtr() const { return m_keys; }
+  size_t Size() const { return m_size; }  // number of keys
   bool ContainsKey(std::string_view key) const { return IndexOf(key) >= 0; }
   int IndexOf(std::string_view key) const;
 
   const SpObject* Get(std::string_view key) const;
   SpObject* Get(std::string_view key);
-  const SpObject* ValueAt(size_t index) const { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
-  SpObject* ValueAt(size_t index) { return m_values[index].IsNull() ? nullptr : &m_values[index]; }
+  const SpObject* ValueAt(size_t index) const { return Values()[index].IsNull() ? nullptr : &Values()[index]; }
+  SpObject* ValueAt(size_t index) { return Values()[index].IsNull() ? nullptr : &Values()[index]; }
   // The slot itself, Null for none: a decoder writes fields in place through it.
-  SpObject& SlotAt(size_t index) { return m_values[index]; }
+  SpObject& SlotAt(size_t index) { return Values()[index]; }
+  const SpObject& SlotAt(size_t index) const { return Values()[index]; }
   // Ignored when the key is not one of the fixed keys.
   void Set(std::string_view key, SpObject value);
-  void SetAt(size_t index, SpObject value) { m_values[index] = std::move(value); }
+  void SetAt(size_t index, SpObject value) { Values()[index] = std::move(value); }
   void Remove(std::string_view key);
   size_t Count() const;
 
@@ -226,23 +231,35 @@ class SpDict {
     size_t m_index;
   };
   Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, m_keys->size()}; }
+  Iterator end() const { return {this, m_size}; }
 
  private:
+  explicit SpDict(std::shared_ptr<const SpObject::Keys> keys) : m_keys(std::move(keys)), m_size(m_keys->size()) {}
+  ~SpDict() = default;
+  static size_t BlockBytes(size_t size) { return sizeof(SpDict) + size * sizeof(SpObject); }
+  // The values follow the dict in its block.
+  SpObject* Values() { return reinterpret_cast<SpObject*>(this + 1); }
+  const SpObject* Values() const { return reinterpret_cast<const SpObject*>(this + 1); }
+
   std::shared_ptr<const SpObject::Keys> m_keys;
-  SpObject* m_values;  // m_keys->size() slots from SpPool
+  size_t m_size;
 };
 
 // Elements of an array value. Packed layouts hold integers (each Int or Long by its range, as
 // decoded) or booleans without an SpObject each; appending anything else unpacks the array.
+// An array and the storage it was created with are one SpPool block; storage grown beyond
+// that is a block of its own. Made by Create and freed by Destroy, so an SpArray* stays valid
+// while elements are added.
 class SpArray {
  public:
-  enum class Layout : uint8_t { Objects, Integers, Booleans };
+  using Layout = SpArrayLayout;
 
-  SpArray() = default;
-  SpArray(const SpArray& other);
+  // An empty array of that layout with room for `capacity` elements in its own block.
+  static SpArray* Create(Layout layout, size_t capacity);
+  static SpArray* Clone(const SpArray& other);
+  static void Destroy(SpArray* array) noexcept;
+  SpArray(const SpArray&) = delete;
   SpArray& operator=(const SpArray&) = delete;
-  ~SpArray();
 
   Layout GetLayout() const { return m_layout; }
   size_t Count() const { return m_count; }
@@ -257,24 +274,32 @@ class SpArray {
   void Append(SpObject value);
   // Room for count elements of the layout (an empty array takes that layout).
   void Reserve(size_t count, Layout layout);
-  // Replaces the elements by `count` packed ones of that layout, uninitialised, to be written
-  // through the span: the decoder's path.
+  // Replaces the elements by `count` ones of that layout, to be written through the span: the
+  // decoder's path. Packed elements are uninitialised, objects Null.
   std::span<int64_t> ResizeIntegers(size_t count);
   std::span<uint8_t> ResizeBooleans(size_t count);
+  std::span<SpObject> ResizeObjects(size_t count);
 
   template <typename F>
   void ForEach(F&& visit) const;
 
  private:
+  SpArray(Layout layout, size_t inlineBytes);
+  ~SpArray() { Clear(); }
   static size_t ElementSize(Layout layout);
+  void* InlineData() { return this + 1; }
+  bool StorageIsInline() const { return m_data == this + 1; }
   void Grow(size_t count);
   void Unpack();
+  // Drops every element and any grown storage, and takes the layout.
+  void Reset(Layout layout) noexcept;
   void Clear() noexcept;
 
-  void* m_data = nullptr;
+  void* m_data;  // InlineData() or a block of its own
   uint32_t m_count = 0;
   uint32_t m_capacity = 0;
-  Layout m_layout = Layout::Objects;
+  size_t m_inlineBytes;  // storage that follows the array in its block
+  Layout m_layout;
 };
 
 template <typename F>
@@ -282,7 +307,7 @@ void SpObject::ForEachEntry(F&& visit) const {
   if (mType != ArgType::Table) return;
   if (m_aux == DICT_TABLE) {
     const SpDict& dict = *mValue.dict;
-    for (size_t i = 0; i < dict.Keys().size(); ++i) {
+    for (size_t i = 0; i < dict.Size(); ++i) {
       if (const SpObject* value = dict.ValueAt(i)) visit(std::string_view(dict.Keys()[i]), *value);
     }
   } else {

@@ -6,13 +6,15 @@
 // The client's pending requests (mSessions) and the server's pending requests
 // (mServerSessions) are separate tables: a server request that reuses a session number can
 // never change how the client's own response is decoded. Both are guarded by one lock.
-// Request into a caller's stream and Dispatch reuse one encode stream and header value and
-// the pooled unpack streams, so in steady state they make no heap allocation.
+// Request into a caller's stream reuses one encode stream, Dispatch the pooled unpack
+// streams, and a plain header never becomes a table, so in steady state they make no heap
+// allocation.
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "framework/net/sproto/sp_codec.h"
@@ -81,14 +83,19 @@ class SpRpc {
  private:
   SpRpc() = default;
 
-  // Header then optional body into stream from its start; when the body does not fit, the
-  // stream is replaced by one of the needed size. False (and logged) on failure.
-  bool EncodePackage(const SpObject& header, const SpType* bodyType, const SpObject* body, std::string_view what,
-                     SpStream& stream);
-  // Sets the header's type (unless protocol is null) and session (unless 0) slots.
-  void FillHeader(SpObject& header, const SpProtocol* protocol, int session) const;
+  // Header {type: the protocol's tag unless protocol is null, session unless 0} then the
+  // optional body into stream from its start; when the body does not fit, the stream is
+  // replaced by one of the needed size. False (and logged) on failure.
+  bool EncodePackage(const SpProtocol* protocol, int session, const SpType* bodyType, const SpObject* body,
+                     std::string_view what, SpStream& stream);
+  SpEncodeResult EncodeHeader(const SpProtocol* protocol, int session, SpStream& stream) const;
+  // The header's type and session (each unset when absent) and its size; false (and logged)
+  // when it does not decode.
+  bool DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
+                    size_t& used) const;
   // The outgoing protocol named proto, or null (logged) when it is unknown or a schema is missing.
   const SpProtocol* OutgoingProtocol(std::string_view proto) const;
+  // Caller holds m_lock.
   void RecordSession(int session, const SpProtocol* protocol);
 
   std::shared_ptr<const SpTypeManager> mHostTypeManager;
@@ -96,13 +103,14 @@ class SpRpc {
   const SpType* mHeaderType = nullptr;
   int m_headerTypeSlot = -1;  // slot of the header's "type" field, -1 when it has none
   int m_headerSessionSlot = -1;
-  mutable std::mutex m_sessionLock;
+  // The header holds nothing but plain integer "type" and "session" fields (the usual
+  // "package"): it is then written and read on the wire directly, without a table.
+  bool m_plainHeader = false;
+  // Guards the session tables and m_encodeStream.
+  mutable std::mutex m_lock;
   SpSessionTable mSessions;
   SpSessionTable mServerSessions;
-  // Reused by Request into a caller's stream; guarded by m_encodeLock.
-  std::mutex m_encodeLock;
-  SpStream m_encodeStream;
-  SpObject m_requestHeader;
+  SpStream m_encodeStream;  // reused by Request into a caller's stream
   RequestHook m_onRequestData;
   ResponseHook m_onResponseData;
 };

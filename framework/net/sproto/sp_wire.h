@@ -4,6 +4,7 @@
 // that walks one struct's slots and chunks with every length checked. The value models
 // (SpObject in the codec, plain structs in benchmarks) only map fields to values.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,17 @@ inline uint32_t LoadU32(const uint8_t* p) {
 }
 inline uint64_t LoadU64(const uint8_t* p) {
   return static_cast<uint64_t>(LoadU32(p)) | (static_cast<uint64_t>(LoadU32(p + 4)) << 32);
+}
+
+// Little-endian stores as single moves: byte-wise stores through a uint8_t pointer may alias
+// anything, so the compiler would reload the writer's state after each byte.
+template <typename T>
+inline void StoreLE(uint8_t* p, T value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, sizeof value);
+  } else {
+    for (size_t i = 0; i < sizeof value; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
 }
 
 inline bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -42,28 +54,17 @@ class Writer {
     if (m_pos < m_capacity) m_out[m_pos] = value;
     ++m_pos;
   }
-  void PutU16(uint16_t value) {
-    if (Fits(m_pos, 2)) {
-      m_out[m_pos] = static_cast<uint8_t>(value);
-      m_out[m_pos + 1] = static_cast<uint8_t>(value >> 8);
-    }
-    m_pos += 2;
-  }
-  void PutU32(uint32_t value) {
-    if (Fits(m_pos, 4)) StoreU32(m_out + m_pos, value);
-    m_pos += 4;
-  }
-  void PutU64(uint64_t value) {
-    if (Fits(m_pos, 8)) {
-      StoreU32(m_out + m_pos, static_cast<uint32_t>(value));
-      StoreU32(m_out + m_pos + 4, static_cast<uint32_t>(value >> 32));
-    }
-    m_pos += 8;
+  void PutU16(uint16_t value) { PutLE(value); }
+  void PutU32(uint32_t value) { PutLE(value); }
+  void PutU64(uint64_t value) { PutLE(value); }
+  // Leaves n bytes to be patched later.
+  void Skip(size_t n) { m_pos += n; }
+  void PatchU16(size_t at, uint16_t value) {
+    if (Fits(at, 2)) StoreLE(m_out + at, value);
   }
   void PatchU32(size_t at, uint32_t value) {
-    if (Fits(at, 4)) StoreU32(m_out + at, value);
+    if (Fits(at, 4)) StoreLE(m_out + at, value);
   }
-
   // Slot header of one struct: the count, then each present field's slot after the skip slot
   // its gap from the previous tag needs. The caller sizes the count with SlotsFor.
   static size_t SlotsFor(int tag, int prevTag) { return tag > prevTag + 1 ? 2 : 1; }
@@ -75,8 +76,8 @@ class Writer {
 
   void PutIntegerChunk(int64_t v) {
     if (FitsInt32(v)) {
-      PutU32(4);
-      PutU32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+      // Length 4 and the value as one 8-byte word.
+      PutU64(4 | (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(v))) << 32));
     } else {
       PutU32(8);
       PutU64(static_cast<uint64_t>(v));
@@ -118,11 +119,10 @@ class Writer {
   }
 
  private:
-  static void StoreU32(uint8_t* b, uint32_t value) {
-    b[0] = static_cast<uint8_t>(value);
-    b[1] = static_cast<uint8_t>(value >> 8);
-    b[2] = static_cast<uint8_t>(value >> 16);
-    b[3] = static_cast<uint8_t>(value >> 24);
+  template <typename T>
+  void PutLE(T value) {
+    if (Fits(m_pos, sizeof value)) StoreLE(m_out + m_pos, value);
+    m_pos += sizeof value;
   }
 
   uint8_t* m_out;
