@@ -47,18 +47,19 @@ TEST_F(ScriptBindingsTest, RegistrationsFollowTheContractOrder) {
   LoadSample();
   const auto& entries = DelegateRegistry::instance().Entries();
   // The contract's 39, then the two callbacks the sprite bindings take ("(string)" and
-  // "(int, ParticleTimer)").
-  ASSERT_EQ(entries.size(), 23u + 1u + 15u + 2u);
+  // "(int, ParticleTimer)") and the network answer callback.
+  ASSERT_EQ(entries.size(), 23u + 1u + 15u + 2u + 1u);
   using Kind = DelegateRegistry::Kind;
   EXPECT_EQ(entries[0].signature, "(SceneObject)");
   EXPECT_EQ(entries[2].kind, Kind::Convertor);
   EXPECT_EQ(entries[2].target, "Predicate<FoodItem>");
   EXPECT_EQ(entries[38].signature, "(float) -> float");
   EXPECT_EQ(entries[39].signature, "(string)");
-  EXPECT_EQ(entries.back().signature, "(int, ParticleTimer)");
+  EXPECT_EQ(entries[40].signature, "(int, ParticleTimer)");
+  EXPECT_EQ(entries.back().signature, "(string, SpTable)");
   int adaptors = 0;
   for (const auto& e : entries) adaptors += e.kind != Kind::Convertor;
-  EXPECT_EQ(adaptors, 24 + 2);
+  EXPECT_EQ(adaptors, 24 + 2 + 1);
   const DelegateRegistry& r = DelegateRegistry::instance();
   // A convertor target crosses as itself; the parameterless callback needs no adaptor.
   EXPECT_TRUE(r.Covers("TweenCallback", "()"));

@@ -331,7 +331,8 @@ Status CheckAssemblyMetadata(std::span<const uint8_t> image) {
               ok = false;
             } else {
               uint8_t target = family.tables[tag];
-              ok = target != NONE && (index >= 1 || column.nullable) && index <= l.tables[target].rows;
+              // Null is the value 0 alone: the runtime resolves a tagged row 0 as row -1.
+              ok = target != NONE && (index >= 1 || (column.nullable && value == 0)) && index <= l.tables[target].rows;
             }
             break;
           }
