@@ -1,7 +1,9 @@
 // A 1280x720 UI frame through the software rasteriser: 500 images and 2,000 glyphs of text
 // over a cleared screen, timed beside a plain fill of the same number of pixels (the memset
-// bound a frame cannot beat). Read BM_Frame against BM_PlainFillOfTheFramePixels. The UI rows
-// (layout, pointer dispatch) are at the end, each beside its own peer.
+// bound a frame cannot beat). Read BM_Frame against BM_PlainFillOfTheFramePixels. The scene's
+// images share four textures, as icons of a grid do; BM_FrameWithoutSharedTextures gives every
+// image its own copy, so no scaled image can reuse another's resampling. The UI rows (layout,
+// pointer dispatch) are at the end, each beside its own peer.
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +34,8 @@ using namespace engine::render;
 constexpr int W = 1280, H = 720;
 
 struct FrameScene {
-  std::vector<std::shared_ptr<Texture2D>> textures;
-  DrawList list, images, text;
+  std::vector<std::shared_ptr<Texture2D>> textures, ownTextures;
+  DrawList list, images, text, unshared;
   size_t glyphs = 0;
 };
 
@@ -74,6 +76,14 @@ const FrameScene& Scene() {
     }
     for (const DrawList* part : {&s->images, &s->text})
       for (const Quad& q : part->Quads()) s->list.Add(q);
+    for (const Quad& q : s->list.Quads()) {
+      Quad copy = q;
+      if (&q - s->list.Quads().data() < 500) {
+        s->ownTextures.push_back(Icon(static_cast<int>(s->ownTextures.size() % 4)));
+        copy.texture = s->ownTextures.back().get();
+      }
+      s->unshared.Add(copy);
+    }
     return s;
   }();
   return *scene;
@@ -94,6 +104,16 @@ void BM_Frame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(stats.pixels + W * H));
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithoutSharedTextures(benchmark::State& state) {
+  const FrameScene& scene = Scene();
+  Image target(W, H);
+  for (auto _ : state) {
+    Clear(target.View(), {30, 34, 40, 255});
+    benchmark::DoNotOptimize(Rasterize(scene.unshared, target.View()));
+  }
+}
+BENCHMARK(BM_FrameWithoutSharedTextures)->Unit(benchmark::kMillisecond);
 
 // The parts of the frame on their own, over a cleared screen.
 void BM_FramePart(benchmark::State& state, const DrawList FrameScene::*part) {

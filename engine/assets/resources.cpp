@@ -47,6 +47,10 @@ void Resources::SetFolder(fs::path folder) {
 
 const fs::path& Resources::Folder() { return State().folder; }
 
+bool Resources::Contains(std::string_view path) {
+  return State().cache.contains(std::string(path)) || !Locate(State().folder, path).empty();
+}
+
 std::shared_ptr<Asset> Resources::Load(std::string_view path) {
   ResourcesState& state = State();
   std::string key(path);

@@ -17,6 +17,8 @@ class Resources {
   static void SetFolder(std::filesystem::path folder);
   static const std::filesystem::path& Folder();
 
+  // Whether Load would find a file for `path` (it may still fail to decode).
+  static bool Contains(std::string_view path);
   // Null, with the reason in the engine log, when nothing matches or it does not decode.
   static std::shared_ptr<Asset> Load(std::string_view path);
   template <class T>

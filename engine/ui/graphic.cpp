@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_assets.h"
 
 namespace engine::ui {
 
@@ -41,6 +42,8 @@ const TypeInfo& Reflect(TypeTag<Graphic>) {
                                     .Base<Behaviour>()
                                     .Field("color", &Graphic::color)
                                     .Field("raycastTarget", &Graphic::raycastTarget)
+                                    .Property("material", [](const Graphic& g) { return MaterialName(g.material.get()); },
+                                              [](Graphic& g, std::string name) { g.material = LoadMaterial(name); })
                                     .Method("SetNativeSize", &Graphic::SetNativeSize)
                                     .Register();
   return type;

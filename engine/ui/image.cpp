@@ -4,6 +4,7 @@
 
 #include "engine/core/reflection_builder.h"
 #include "engine/ui/rect_utility.h"
+#include "engine/ui/ui_assets.h"
 
 namespace engine::ui {
 
@@ -66,6 +67,8 @@ const TypeInfo& Reflect(TypeTag<ImageType>) {
 const TypeInfo& Reflect(TypeTag<Image>) {
   static const TypeInfo& type = TypeBuilder<Image>("engine.ui.Image")
                                     .Base<Graphic>()
+                                    .Property("sprite", [](const Image& i) { return SpriteAssetOf(i.sprite.get()); },
+                                              [](Image& i, SpriteAsset s) { i.sprite = LoadSprite(s); })
                                     .Field("type", &Image::type)
                                     .Field("preserveAspect", &Image::preserveAspect)
                                     .Field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold)
@@ -76,6 +79,8 @@ const TypeInfo& Reflect(TypeTag<Image>) {
 const TypeInfo& Reflect(TypeTag<RawImage>) {
   static const TypeInfo& type = TypeBuilder<RawImage>("engine.ui.RawImage")
                                     .Base<Graphic>()
+                                    .Property("texture", [](const RawImage& i) { return i.texture ? i.texture->AssetPath() : std::string(); },
+                                              [](RawImage& i, std::string path) { i.texture = LoadTexture(path); })
                                     .Property("uvRect", [](const RawImage& i) { return Vector4{i.uvRect.x, i.uvRect.y, i.uvRect.width, i.uvRect.height}; },
                                               [](RawImage& i, Vector4 v) { i.uvRect = {v.x, v.y, v.z, v.w}; })
                                     .Register();

@@ -4,6 +4,7 @@
 // long as a sprite uses it.
 
 #include <memory>
+#include <string>
 
 #include "engine/assets/asset.h"
 
@@ -13,6 +14,7 @@ struct Sprite {
   std::shared_ptr<const Texture2D> texture;
   SpriteInfo info;  // rect in texture pixels, y from the top
   float pixelsPerUnit = 100;
+  std::string atlasPath;  // the sprite atlas asset it was cut from; empty for a whole texture
 
   Vector2 Size() const { return {info.width, info.height}; }
   bool HasBorder() const { return info.border.x > 0 || info.border.y > 0 || info.border.z > 0 || info.border.w > 0; }

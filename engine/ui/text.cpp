@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic_draw.h"
+#include "engine/ui/ui_assets.h"
 
 namespace engine::render {
 const TypeInfo& Reflect(TypeTag<TextAnchor>) {
@@ -81,6 +82,8 @@ const TypeInfo& Reflect(TypeTag<Text>) {
   static const TypeInfo& type = TypeBuilder<Text>("engine.ui.Text")
                                     .Base<Graphic>()
                                     .Property("text", &Text::GetText, &Text::SetText)
+                                    .Property("font", [](const Text& t) { return t.font ? t.font->AssetPath() : std::string(); },
+                                              [](Text& t, std::string path) { t.font = LoadFont(path); })
                                     .Field("fontSize", &Text::fontSize)
                                     .Field("lineSpacing", &Text::lineSpacing)
                                     .Field("alignment", &Text::alignment)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/assets/asset_lookup.h"
 #include "engine/platform/data_paths.h"
 #include "framework/core/game_logger.h"
 
@@ -27,7 +28,15 @@ std::string AsciiLower(std::string_view text) {
 }
 
 BundleMgr& BundleMgr::instance() {
-  static BundleMgr* s_instance = new BundleMgr();
+  static BundleMgr* s_instance = [] {
+    auto* manager = new BundleMgr();
+    // Templates name assets by full asset path; the bundles are asked by uri.
+    engine::AssetLookup::SetFinder([manager](std::string_view path) {
+      if (path.starts_with(ASSET_ROOT)) path.remove_prefix(ASSET_ROOT.size());
+      return manager->LoadAsset(path);
+    });
+    return manager;
+  }();
   return *s_instance;
 }
 

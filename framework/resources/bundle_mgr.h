@@ -22,7 +22,8 @@ class BundleMgr {
   static constexpr std::string_view NORMAL_CFG_BUNDLE = "normalcfg.bundle";
   static constexpr std::string_view ASSET_ROOT = "Assets/AssetsPackage/";
 
-  // Created on first use, never destroyed.
+  // Created on first use, never destroyed; it becomes the engine's asset finder (AssetLookup),
+  // so object templates naming "Assets/AssetsPackage/..." paths or uris load from these bundles.
   static BundleMgr& instance();
 
   // The folders, each ending with '/', read from engine::DataPaths::Current() on every call:

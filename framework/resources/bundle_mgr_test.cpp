@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/assets/asset.h"
+#include "engine/assets/asset_lookup.h"
 #include "framework/resources/res_mgr.h"
 #include "framework/resources/resources_test_util.h"
 
@@ -155,6 +156,18 @@ TEST(ResMgrTest, GetAssetCacheIsTypedAndLogsMisses) {
   EXPECT_EQ(mgr->GetAssetCache<engine::TextAsset>("ResMgrCase/none.bytes"), nullptr);
   EXPECT_EQ(log.Count("Instantiate Error, uri:ResMgrCase/none.bytes"), 1);
   EXPECT_EQ(mgr->GetLocalPlayerAssetCache<engine::TextAsset>("ResMgrCase/a.bytes"), nullptr);
+}
+
+// The process's manager is the engine's finder: full asset paths and uris both reach its bundles.
+TEST(BundleMgrTest, TheInstanceFindsAssetsForTheEngineLookup) {
+  DataFolders folders("lookup");
+  WriteBundle(folders.Packaged() / "lookupcase.bundle", {{"LookupCase/icon.bytes", "found"}});
+  BundleMgr::instance();
+  EXPECT_EQ(TextOf(*engine::AssetLookup::Find("Assets/AssetsPackage/LookupCase/icon.bytes")), "found");
+  EXPECT_EQ(TextOf(*engine::AssetLookup::Find("LookupCase/icon.bytes")), "found");
+  const auto missing = engine::AssetLookup::Find("Assets/AssetsPackage/LookupCase/gone.bytes");
+  ASSERT_FALSE(missing.Ok());
+  EXPECT_EQ(missing.Error(), "no asset 'Assets/AssetsPackage/LookupCase/gone.bytes'");
 }
 
 }  // namespace

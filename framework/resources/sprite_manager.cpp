@@ -68,6 +68,7 @@ std::shared_ptr<const engine::ui::Sprite> SpriteManager::GetSprite(std::string_v
   auto sprite = std::make_shared<engine::ui::Sprite>();
   sprite->texture = entry.texture;
   sprite->info = *info;
+  sprite->atlasPath = atlas->AssetPath();
   return entry.sprites.emplace(name, std::move(sprite)).first->second;
 }
 

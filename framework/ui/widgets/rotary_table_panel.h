@@ -47,11 +47,12 @@ class RotaryTablePanel : public engine::Behaviour {
   void OnDisable() override;
 
  private:
-  // The draw routine, one stage per entry; -1 when no draw runs.
+  // Advances the draw routine by a frame's time.
   void StepDraw(float dt);
   void Win();
 
   std::mt19937 m_random;
+  // The draw routine's current stage; -1 when no draw runs.
   int m_drawStage = -1;
   float m_drawClock = 0;
   int64_t m_drawStartFrame = -1;
