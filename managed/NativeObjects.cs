@@ -15,6 +15,7 @@ static class NativeObjects
         TEXTURE2D = 40, SPRITE = 41, IMAGE = 42, RAW_IMAGE = 43, BUTTON = 44, PARTICLE_SYSTEM = 45, PARTICLE_TIMER = 46,
         EFF_PLAYER = 47, ANIMATION_EVENT_TRIGGER = 48, GAME_ICON_SO = 49,
         SCROLL_RECT_BASE = 60, MAIN_UI_SCROLL_RECT_INSIDE_CTRL = 61, SCROLL_RECT_EX = 62, PAGE_VIEW = 63, SCROLL_RECT = 65,
+        VIEWS = 70,
         GUIDE_MASK_BHV = 80, EVENT_PERMEATE = 81, CIRCLE_SHADER_CONTROLLER = 82, EVENT_PENETRATE = 83, NEW_GUIDE = 84,
         TAP_COL_MGR = 85, CANVAS = 86,
         TOGGLE = 50, SLIDER = 51, INPUT_FIELD = 52, DROPDOWN = 53, UI_EVENT_LISTENER = 54, DRAG = 55, ROTARY_TABLE_PANEL = 56,
@@ -64,6 +65,7 @@ static class NativeObjects
             case SCROLL_RECT_EX: return new ScrollRectEx(id);
             case PAGE_VIEW: return new PageView(id);
             case SCROLL_RECT: return new Ondrel.Engine.UI.ScrollRect(id);
+            case VIEWS: return new Views(id);
             case GUIDE_MASK_BHV: return new GuideMaskBhv(id);
             case EVENT_PERMEATE: return new EventPermeate(id);
             case CIRCLE_SHADER_CONTROLLER: return new CircleShaderController(id);

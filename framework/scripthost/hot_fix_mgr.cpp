@@ -149,6 +149,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterScriptDelegates();
   RegisterSpriteBindings();
   RegisterPagingBindings();
+  RegisterUiLoopBindings();
   RegisterUiGuideBindings();
   RegisterUiBindingBindings();
 }

@@ -31,6 +31,8 @@ void RegisterVersionBindings();
 void RegisterSpriteBindings();
 // ScrollRect, ScrollRectBase, MainUIScrollRectInsideCtrl, ScrollRectEx, PageView.
 void RegisterPagingBindings();
+// Views: the loop scroll list with a script item filler and the script's data.
+void RegisterUiLoopBindings();
 // GlobalObjs, the guide masks, NewGuide and TapColMgr; Canvas lookup.
 void RegisterUiGuideBindings();
 // The delegate adaptors and convertors of the script contract, in their registration order.

@@ -40,6 +40,7 @@
 #include "framework/ui/paging/page_view.h"
 #include "framework/ui/paging/scroll_rect_base.h"
 #include "framework/ui/paging/scroll_rect_ex.h"
+#include "framework/ui/loop_list/views.h"
 
 std::unordered_map<int, ScriptObjects::Entry>& ScriptObjects::Table() {
   // Leaked on purpose, like every process-wide table: nothing here is freed during exit.
@@ -115,6 +116,7 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const ScrollRectEx*>(obj)) return 62;
   if (dynamic_cast<const PageView*>(obj)) return 63;
   if (dynamic_cast<const engine::ui::ScrollRect*>(obj)) return 65;
+  if (dynamic_cast<const Views*>(obj)) return 70;
   if (dynamic_cast<const GuideMaskBhv*>(obj)) return 80;
   if (dynamic_cast<const EventPermeate*>(obj)) return 81;
   if (dynamic_cast<const CircleShaderController*>(obj)) return 82;

@@ -3,6 +3,7 @@
 #include <vector>
 
 void PlayPagedList(engine::testing::UiHarness& ui);
+void PlayLoopList(engine::testing::UiHarness& ui);
 void PlayTutorialGuide(engine::testing::UiHarness& ui);
 void PlayShopGrid(engine::testing::UiHarness& ui);
 void PlayInventory(engine::testing::UiHarness& ui);
@@ -12,6 +13,7 @@ std::span<const ToolkitScreen> ToolkitScreens() {
   // One row per sample screen, each played by its own file in this folder.
   static const std::vector<ToolkitScreen> screens = {
       {"paged_list", "a paged banner inside a vertical list, after a page turn and a list scroll", {.screenWidth = 480, .screenHeight = 800}, PlayPagedList},
+      {"loop_list", "a 1,000-item loop list scrolled part way", {.screenWidth = 540, .screenHeight = 720}, PlayLoopList},
       {"tutorial_guide", "a tutorial step: the guide mask's hole moved on to the shop after a tap through it",
        {.screenWidth = 960, .screenHeight = 540}, PlayTutorialGuide},
       {"shop_grid", "a shop grid bound by name: two items bought, gold spent, their cards marked sold", {}, &PlayShopGrid},
