@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "framework/net/sproto/sp_codec.h"
@@ -166,20 +167,34 @@ bool EncodeArrayBody(const SpType& type, const SpField& field, const SpArray& it
     case SpFieldKind::String:
     case SpFieldKind::Binary:
     case SpFieldKind::Struct: {
-      bool ok = true;
+      // Packed elements are integers or booleans, which these kinds refuse.
+      if (items.GetLayout() != SpArray::Layout::Objects) {
+        return items.Count() == 0 || EncodeScalarChunk(type, field, items.At(0), w, depth, error);
+      }
       // Each element is length-prefixed exactly as a scalar chunk would be.
-      items.ForEach([&](const SpObject& item) { ok = ok && EncodeScalarChunk(type, field, item, w, depth, error); });
-      return ok;
+      for (const SpObject& item : items.Objects()) {
+        if (field.Kind == SpFieldKind::Struct) {
+          if (!EncodeStructChunk(type, field, item, w, depth, error)) return false;
+          continue;
+        }
+        if (item.IsString() || item.IsBytes()) {
+          std::string_view text = item.AsString();
+          if (text.size() <= UINT32_MAX) {
+            w.PutTextChunk(text.data(), text.size());
+            continue;
+          }
+        }
+        if (!EncodeScalarChunk(type, field, item, w, depth, error)) return false;
+      }
+      return true;
     }
   }
   return false;
 }
 
 // One field of a struct: its slot word, and its data chunk when the slot is 0.
-bool EncodeField(const SpType& type, size_t index, const SpObject& value, Writer& w, int depth, uint16_t& slot,
-                 std::string& error) {
-  const SpFieldPlan& kind = type.Plan()[index];
-  const SpField& field = type.Fields()[index];
+bool EncodeField(const SpType& type, const SpFieldPlan& kind, const SpField& field, const SpObject& value, Writer& w,
+                 int depth, uint16_t& slot, std::string& error) {
   slot = 0;
   if (kind.isArray) {
     if (!value.IsArray()) {
@@ -225,37 +240,48 @@ bool EncodeField(const SpType& type, size_t index, const SpObject& value, Writer
   return EncodeScalarChunk(type, field, value, w, depth, error);
 }
 
-// Two passes: the first sizes the slot header from the fields present, the second writes
-// each field's slot into the header and its data after it, so every field is dispatched once.
+// Structs with more fields than this gather their values on the heap.
+constexpr size_t STACK_FIELDS = 64;
+
+// Two passes: the first gathers the present values and sizes the slot header, the second
+// writes each field's slot into the header and its data after it, so every field is looked
+// up and dispatched once. The loops read only locals: the output's byte stores may alias any
+// memory, and would make the compiler reload anything else after each one.
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error) {
   if (depth > SpCodec::MAX_DEPTH) {
     error = "type '" + type.Name() + "': nested deeper than " + std::to_string(SpCodec::MAX_DEPTH);
     return false;
   }
-  const std::vector<SpField>& fields = type.Fields();
-  const std::vector<SpFieldPlan>& plan = type.Plan();
+  const SpField* fields = type.Fields().data();
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
   const SpDict* dict = obj.AsSpDict();
   // A table of this very type holds field i in slot i: no lookup by name.
-  bool sameKeys = dict && dict->KeysPtr() == type.FiledsNames();
-  auto valueAt = [&](size_t i) -> const SpObject* {
-    const SpObject* value = sameKeys ? &dict->SlotAt(i) : obj.Get(fields[i].Name);
-    return value && !value->IsNull() ? value : nullptr;
-  };
+  const bool sameKeys = dict && dict->KeysPtr() == type.FiledsNames();
 
+  const SpObject* stackValues[STACK_FIELDS];
+  std::unique_ptr<const SpObject*[]> heapValues;
+  const SpObject** values = stackValues;
+  if (fieldCount > STACK_FIELDS) {
+    heapValues.reset(new const SpObject*[fieldCount]);
+    values = heapValues.get();
+  }
   size_t slotCount = 0;
   int prevTag = -1;
-  for (size_t i = 0; i < plan.size(); ++i) {
-    if (!valueAt(i)) continue;
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const SpObject* value = sameKeys ? &dict->SlotAt(i) : obj.Get(fields[i].Name);
+    if (value && value->IsNull()) value = nullptr;
+    values[i] = value;
+    if (!value) continue;
     slotCount += Writer::SlotsFor(plan[i].tag, prevTag);
     prevTag = plan[i].tag;
   }
-  size_t header = w.Pos();
+  size_t slotAt = w.Pos() + 2;
   w.PutU16(static_cast<uint16_t>(slotCount));
   w.Skip(2 * slotCount);
-  size_t slotAt = header + 2;
   prevTag = -1;
-  for (size_t i = 0; i < plan.size(); ++i) {
-    const SpObject* value = valueAt(i);
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const SpObject* value = values[i];
     if (!value) continue;
     int tag = plan[i].tag;
     if (tag > prevTag + 1) {
@@ -264,7 +290,7 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
     }
     prevTag = tag;
     uint16_t slot = 0;
-    if (!EncodeField(type, i, *value, w, depth, slot, error)) return false;
+    if (!EncodeField(type, plan[i], fields[i], *value, w, depth, slot, error)) return false;
     w.PatchU16(slotAt, slot);
     slotAt += 2;
   }

@@ -111,6 +111,36 @@ TEST(SpObject, ArraysStayPackedOnlyWhileElementsKeepTheirType) {
   }
 }
 
+// An array's first storage shares its block; growing past it, changing layout and resizing
+// move the elements to storage of their own and back without losing one.
+TEST(SpArray, ElementsSurviveGrowingPastTheFirstStorage) {
+  using Layout = SpArray::Layout;
+  const std::string longText(40, 't');
+  for (size_t capacity : {size_t{0}, size_t{3}, size_t{64}}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    SpObject array = SpObject::CreateArray(Layout::Objects, capacity);
+    const SpArray* block = array.AsArray();
+    std::vector<SpObject> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back(i * 1000);
+    expected.push_back(longText);  // unpacks the integers
+    for (int i = 0; i < 40; ++i) expected.push_back(i % 2 ? SpObject(longText + std::to_string(i)) : SpObject(i));
+    for (const SpObject& item : expected) array.Append(item);
+    EXPECT_EQ(array.AsArray(), block);
+    ASSERT_EQ(array.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(array.At(i), expected[i]) << i;
+    SpObject copy = array;
+    EXPECT_EQ(copy, array);
+
+    std::span<int64_t> ints = array.AsArray()->ResizeIntegers(100);
+    for (size_t i = 0; i < ints.size(); ++i) ints[i] = static_cast<int64_t>(i);
+    EXPECT_EQ(array.At(99), SpObject(99));
+    std::span<SpObject> objects = array.AsArray()->ResizeObjects(2);
+    EXPECT_TRUE(objects[0].IsNull());
+    objects[1] = SpObject(longText);
+    EXPECT_EQ(array.At(1), SpObject(longText));
+  }
+}
+
 TEST(SpObject, TextOfAnyLengthSurvivesCopyMoveAndReplace) {
   const std::string texts[] = {"", "x", std::string(SpObject::SHORT_TEXT, 'a'), std::string(SpObject::SHORT_TEXT + 1, 'b'),
                                std::string(5000, 'c'), std::string("\0\xff\0", 3)};

@@ -262,4 +262,50 @@ TEST_F(SpRpcTest, GarbagePacketsAreLoggedAndDropped) {
   EXPECT_LE(m_rpc->PendingSessionCount(), 1u);
 }
 
+
+// A header of only integer type and session is written and read on the wire directly; any
+// other header goes through tables. Both must give the codec's bytes and read them back.
+TEST(SpRpcHeader, WrittenAndReadLikeTheCodecForEveryHeaderShape) {
+  const char* headers[] = {
+      ".package { type 0 : integer  session 1 : integer }",
+      ".package { session 0 : integer  type 4 : integer }",
+      ".package { type 0 : integer  session 1 : integer  ud 2 : string }",
+  };
+  const int sessions[] = {0, 3, 0x7ffe, 0x7fff, 70000, -1, INT32_MAX};
+  for (const char* text : headers) {
+    auto host = Parse(std::string(text) + "\nheartbeat 1 {}\n");
+    std::unique_ptr<SpRpc> rpc = SpRpc::Create(host, "package");
+    ASSERT_TRUE(rpc && rpc->Attach(c2s::sproto));
+    const SpType& header = *host->GetType("package");
+    for (int session : sessions) {
+      SCOPED_TRACE(std::string(text) + " session " + std::to_string(session));
+      SpObject expected(ArgType::Table, {"type", 1});
+      if (session != 0) expected.Insert("session", session);
+      std::vector<uint8_t> codec;
+      ASSERT_TRUE(SpCodec::EncodeAppend(header, expected, codec).ok);
+      std::unique_ptr<SpStream> request = rpc->EncodeRequest("sayhello", nullptr, session);
+      ASSERT_NE(request, nullptr);
+      EXPECT_EQ(std::vector<uint8_t>(request->Content().begin(), request->Content().end()), codec);
+      if (session == 0) continue;
+
+      std::vector<uint8_t> raw, packed;
+      ASSERT_TRUE(SpCodec::EncodeAppend(header, SpObject(ArgType::Table, {"session", session}), raw).ok);
+      SpPacker::Pack(raw, packed);
+      int size = static_cast<int>(packed.size());
+      std::optional<SpRpcResult> result = rpc->Dispatch(SpStream(std::move(packed), 0, size, size));
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(result->Session, session);
+      EXPECT_EQ(result->Op, SpRpcOp::Response);
+      EXPECT_EQ(result->Protocol, rpc->AttachTypeManager()->GetProtocolByName("sayhello"));
+    }
+    // A session chunk of 3 bytes is named as the codec names it.
+    SpLogCapture log;
+    std::vector<uint8_t> bad = {0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03}, packed;
+    SpPacker::Pack(bad, packed);
+    int size = static_cast<int>(packed.size());
+    EXPECT_FALSE(rpc->Dispatch(SpStream(std::move(packed), 0, size, size)).has_value());
+    EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("SpRpcResult: header: type 'package' field '")));
+  }
+}
+
 }  // namespace

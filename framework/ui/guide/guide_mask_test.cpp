@@ -170,6 +170,16 @@ TEST_F(GuideMaskTest, AMaskWithoutAPermeateSaysSoAndSwallowsEverything) {
   EXPECT_EQ(targetClicks, 0);
 }
 
+TEST_F(GuideMaskTest, ACanvasThatIsNotAnOverlayIsWarnedOfOncePerMask) {
+  ui.GetCanvas().renderMode = engine::ui::RenderMode::ScreenSpaceCamera;
+  GuideMaskBhv& guide = AddGuide();
+  guide.DoGuide(target->GetSceneObject());
+  guide.DoGuide(other->GetSceneObject());
+  EXPECT_EQ(log.Of(engine::LogType::Warning),
+            std::vector<std::string>{"GuideMaskBhv: the hole is placed for an overlay canvas, this one is not: Canvas"});
+  EXPECT_TRUE(guide.IsGuiding());
+}
+
 TEST_F(GuideMaskTest, ATargetThatDestroysTheMaskAndItselfInItsClickIsSafe) {
   GuideMaskBhv& guide = AddGuide();
   guide.DoGuide(target->GetSceneObject());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/reflection_builder.h"
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/format.h"
 #include "engine/render/camera.h"
@@ -135,7 +136,9 @@ bool TapColMgr::IsClickUI(engine::Vector2 screenPoint) {
   if (engine::ui::EventSystem::current() == nullptr) return false;
   if (graphicRaycaster == nullptr) graphicRaycaster = RaycasterOn(engine::SceneObject::Find("Canvas"));
   if (engine::ui::GraphicRaycaster* main = graphicRaycaster.Get(); main && RaycastHits(*main, screenPoint)) return true;
-  if (graphicRaycasterDialogue == nullptr) {
+  // The dialogue system may come and go; a scene-wide search for it runs at most once a frame.
+  if (graphicRaycasterDialogue == nullptr && m_dialogueSearchFrame != engine::Time::frameCount()) {
+    m_dialogueSearchFrame = engine::Time::frameCount();
     engine::SceneObject* dialogue = engine::SceneObject::Find("Dialogue Manager(Clone)");
     engine::Transform* canvas = dialogue ? dialogue->GetTransform()->Find("Canvas") : nullptr;
     graphicRaycasterDialogue = RaycasterOn(canvas ? canvas->GetSceneObject() : nullptr);

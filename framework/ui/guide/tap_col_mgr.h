@@ -61,6 +61,7 @@ class TapColMgr : public SceneSingleton<TapColMgr> {
   std::optional<int> m_finger;  // the touch followed
   bool m_beganOnUi = false;
   bool m_warnedNoCamera = false;
+  int64_t m_dialogueSearchFrame = -1;
   std::vector<engine::ui::RaycastResult> m_results;
 };
 

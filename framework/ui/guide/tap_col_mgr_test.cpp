@@ -215,7 +215,8 @@ TEST_F(TapColMgrTest, UiRaycastersAreFoundAgainAfterTheirObjectsAreReplaced) {
   ui.AddImage("Panel", {0, 0, 100, 100}, addCanvas("Canvas", nullptr));
   engine::SceneObject* dialogue = engine::SceneObject::Create("Dialogue Manager(Clone)");
   ui.AddImage("Panel", {1000, 0, 100, 100}, addCanvas("Canvas", dialogue->GetTransform()));
-  engine::ui::Canvas::ForceUpdateCanvases();
+  EXPECT_FALSE(manager->IsClickUI({1050, 50})) << "the dialogue is looked for once a frame";
+  ui.Step();
 
   EXPECT_TRUE(manager->IsClickUI({50, 50}));
   EXPECT_TRUE(manager->IsClickUI({1050, 50}));
