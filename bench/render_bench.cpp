@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -126,60 +125,6 @@ void BM_FramePart(benchmark::State& state, const DrawList FrameScene::*part) {
 }
 BENCHMARK_CAPTURE(BM_FramePart, images_only, &FrameScene::images)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FramePart, glyphs_only, &FrameScene::text)->Unit(benchmark::kMillisecond);
-
-void BM_Category(benchmark::State& state) {
-  const FrameScene& scene = Scene();
-  DrawList list;
-  for (const Quad& q : scene.images.Quads()) {
-    const float w = q.vertices[2].position.x - q.vertices[0].position.x;
-    const int cat = (w < 60 ? 2 : 0) + (q.color.a < 255 ? 1 : 0);
-    if (cat == state.range(0)) list.Add(q);
-  }
-  Image target(W, H);
-  for (auto _ : state) {
-    Clear(target.View(), {30, 34, 40, 255});
-    benchmark::DoNotOptimize(Rasterize(list, target.View()));
-  }
-  state.counters["quads"] = list.Quads().size();
-}
-BENCHMARK(BM_Category)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
-
-void BM_GlyphInfo(benchmark::State& state) {
-  const FrameScene& scene = Scene();
-  int frac = 0; double px = 0;
-  for (const Quad& q : scene.text.Quads()) {
-    double x = q.vertices[0].position.x, y = q.vertices[0].position.y;
-    if (x != std::floor(x) || y != std::floor(y)) ++frac;
-    px += (q.vertices[2].position.x - x) * (q.vertices[1].position.y - y);
-  }
-  for (auto _ : state) {}
-  state.counters["frac"] = frac; state.counters["px"] = px; state.counters["n"] = scene.text.Quads().size();
-}
-BENCHMARK(BM_GlyphInfo)->Iterations(1);
-
-
-void BM_Banded(benchmark::State& state) {
-  const FrameScene& scene = Scene();
-  const int band = static_cast<int>(state.range(0));
-  std::vector<DrawList> lists;
-  for (int y = 0; y < H; y += band) {
-    DrawList l;
-    const int c = l.AddClipRect({0, static_cast<float>(H - y - band), static_cast<float>(W), static_cast<float>(H - y)});
-    for (const Quad& q : scene.images.Quads()) {
-      const float top = H - q.vertices[1].position.y, bottom = H - q.vertices[0].position.y;
-      if (bottom <= y || top >= y + band) continue;
-      Quad copy = q; copy.clip = c; l.Add(copy);
-    }
-    lists.push_back(std::move(l));
-  }
-  Image target(W, H);
-  for (auto _ : state) {
-    Clear(target.View(), {30, 34, 40, 255});
-    for (const DrawList& l : lists) benchmark::DoNotOptimize(Rasterize(l, target.View()));
-  }
-}
-BENCHMARK(BM_Banded)->Arg(16)->Arg(32)->Arg(64)->Arg(720)->Unit(benchmark::kMillisecond);
 
 void BM_ClearOnly(benchmark::State& state) {
   Image target(W, H);

@@ -57,7 +57,7 @@ inline void BlendGroup(uint8_t* d, const Source& source, const Group& g, U16x8 t
   Store4(d, {Over(under.lo, s.lo, AlphaOf(s.lo)), Over(under.hi, s.hi, AlphaOf(s.hi))});
 }
 
-// The last n % 4 pixels one at a time, by the scalar definition.
+// Four pixels a step; the last n % 4 one at a time, by the scalar definition.
 template <bool TINTED, class Source>
 void BlendRun(uint8_t* d, int n, Color32 tint, const Source& source) {
   const U16x8 t = Splat(tint.r, tint.g, tint.b, tint.a);
