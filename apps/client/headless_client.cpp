@@ -32,6 +32,7 @@
 #include "engine/settings/settings_store.h"
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
+#include "framework/scripthost/script_bindings.h"
 #include "framework/hotupdate/version_mgr.h"
 #include "framework/launch/game_lanch.h"
 #include "framework/launch/launch_scene.h"
@@ -151,6 +152,8 @@ int RunHeadlessClient(const ClientOptions& options, std::ostream& report) {
   if (!options.webUrl.empty()) AppConst::WebUrl = WithSlash(options.webUrl);
   if (!options.caFile.empty()) engine::net::WebSettings::SetExtraCaFile(options.caFile.string());
   GameLanch::s_updateSettings = {};
+  // The sample script says hello at game start; the native part below then drives the drop.
+  if (options.demo) SetScriptGameServer(options.gameServer);
   GameLanch::s_updateSettings.openUrl = [](const std::string& url) { std::cout << "client: the app update would open " << url << "\n"; };
   GameConfig config;
   config.isRelease = options.release;
