@@ -120,6 +120,13 @@ TEST(MetadataCheckTest, DamagedStructureIsRefused) {
          WriteCell(i, refs, 0, refs.columns[0], ReadMetadataCell(i, refs, 0, refs.columns[0]) & 7);
        },
        "MemberRef row 1 column Class holds"},
+      // Null is the value 0 alone: a scope tagged AssemblyRef with row 0 is read as row -1.
+      {"a type reference scoped to assembly reference 0",
+       [&](std::vector<uint8_t>& i) {
+         const MetadataTable& typeRefs = layout->tables[0x01];
+         WriteCell(i, typeRefs, 0, typeRefs.columns[0], 2);
+       },
+       "TypeRef row 1 column ResolutionScope holds"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image = sound;
