@@ -7,11 +7,11 @@
 
 #include "framework/core/script_events.h"
 #include "framework/ui/widgets/drag.h"
-#include "samples/ui_toolkit/widget_screen_kit.h"
+#include "samples/ui_toolkit/screen_kit.h"
 #include "samples/ui_toolkit/toolkit_screens.h"
 
 using engine::testing::UiHarness;
-using namespace widget_screen_kit;
+using namespace screen_kit;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "framework/ui/paging/main_ui_scroll_rect_inside_ctrl.h"
 #include "framework/ui/paging/paging_test_util.h"
+#include "samples/ui_toolkit/screen_kit.h"
 #include "samples/ui_toolkit/toolkit_screens.h"
 
 namespace {
@@ -15,29 +16,18 @@ using engine::Color;
 using engine::Vector2;
 using engine::testing::UiHarness;
 using engine::ui::RectTransform;
+using screen_kit::Label;
 
 constexpr float LIST_WIDTH = 448, BANNER_HEIGHT = 220, DOTS_HEIGHT = 34, ROW_HEIGHT = 96;
 constexpr int PAGES = 4, ROWS = 10;
-
-engine::ui::Text& AddLabel(UiHarness& ui, const std::string& text, engine::ui::Rect rect, RectTransform* parent, int size,
-                           engine::ui::TextAnchor alignment = engine::ui::TextAnchor::MiddleLeft, Color color = Color::White()) {
-  auto& label = ui.Add<engine::ui::Text>("Label", rect, parent);
-  label.SetText(text);
-  label.fontSize = size;
-  label.alignment = alignment;
-  label.color = color;
-  label.raycastTarget = false;
-  return label;
-}
 
 void AddBannerPage(UiHarness& ui, RectTransform& page, int index) {
   static const char* const titles[PAGES] = {"新手礼包  Starter Pack", "限时活动  Limited Event", "每日签到  Daily Login",
                                             "公会战  Guild War"};
   static const char* const lines[PAGES] = {"登录即送 100 钻石", "双倍掉落 · 48 小时", "连续 7 天领取英雄", "周六 20:00 开战"};
-  AddLabel(ui, titles[index], {28, 120, 400, 44}, &page, 28);
-  AddLabel(ui, lines[index], {28, 76, 400, 32}, &page, 20, engine::ui::TextAnchor::MiddleLeft, {1, 1, 1, 0.85f});
-  AddLabel(ui, std::to_string(index + 1) + " / " + std::to_string(PAGES), {332, 16, 84, 28}, &page, 18,
-           engine::ui::TextAnchor::MiddleRight, {1, 1, 1, 0.7f});
+  Label(ui, "Label", {28, 120, 400, 44}, titles[index], 28, Color::White(), &page, engine::ui::TextAnchor::MiddleLeft);
+  Label(ui, "Label", {28, 76, 400, 32}, lines[index], 20, {1, 1, 1, 0.85f}, &page, engine::ui::TextAnchor::MiddleLeft);
+  Label(ui, "Label", {332, 16, 84, 28}, std::to_string(index + 1) + " / " + std::to_string(PAGES), 18, {1, 1, 1, 0.7f}, &page, engine::ui::TextAnchor::MiddleRight);
 }
 
 void AddRow(UiHarness& ui, RectTransform& content, int index, float top) {
@@ -45,11 +35,10 @@ void AddRow(UiHarness& ui, RectTransform& content, int index, float top) {
                                        &content, index % 2 ? Color{0.17f, 0.19f, 0.25f, 1} : Color{0.20f, 0.22f, 0.29f, 1});
   RectTransform* r = row.GetRectTransform();
   ui.AddImage("Icon", {14, 12, 60, 60}, r, paging_test::PageColor(index));
-  AddLabel(ui, "任务 " + std::to_string(index + 1) + "  Quest " + std::to_string(index + 1), {88, 44, 230, 30}, r, 20);
-  AddLabel(ui, "收集 " + std::to_string(5 * (index + 2)) + " 颗宝石", {88, 12, 230, 28}, r, 16, engine::ui::TextAnchor::MiddleLeft,
-           {0.75f, 0.78f, 0.85f, 1});
+  Label(ui, "Label", {88, 44, 230, 30}, "任务 " + std::to_string(index + 1) + "  Quest " + std::to_string(index + 1), 20, Color::White(), r, engine::ui::TextAnchor::MiddleLeft);
+  Label(ui, "Label", {88, 12, 230, 28}, "收集 " + std::to_string(5 * (index + 2)) + " 颗宝石", 16, {0.75f, 0.78f, 0.85f, 1}, r, engine::ui::TextAnchor::MiddleLeft);
   engine::ui::Image& claim = ui.AddImage("Claim", {LIST_WIDTH - 16 - 112, 22, 98, 40}, r, {0.95f, 0.68f, 0.22f, 1});
-  AddLabel(ui, "领取", {0, 0, 98, 40}, claim.GetRectTransform(), 18, engine::ui::TextAnchor::MiddleCenter, {0.2f, 0.12f, 0.02f, 1});
+  Label(ui, "Label", {0, 0, 98, 40}, "领取", 18, {0.2f, 0.12f, 0.02f, 1}, claim.GetRectTransform(), engine::ui::TextAnchor::MiddleCenter);
 }
 
 }  // namespace
@@ -57,7 +46,7 @@ void AddRow(UiHarness& ui, RectTransform& content, int index, float top) {
 void PlayPagedList(UiHarness& ui) {
   ui.AddImage("Background", {0, 0, 480, 800}, nullptr, {0.08f, 0.09f, 0.12f, 1});
   engine::ui::Image& header = ui.AddImage("Header", {0, 730, 480, 70}, nullptr, {0.13f, 0.15f, 0.21f, 1});
-  AddLabel(ui, "活动中心  Events", {0, 0, 480, 70}, header.GetRectTransform(), 26, engine::ui::TextAnchor::MiddleCenter);
+  Label(ui, "Label", {0, 0, 480, 70}, "活动中心  Events", 26, Color::White(), header.GetRectTransform(), engine::ui::TextAnchor::MiddleCenter);
 
   // The list: a vertical ScrollRectBase without pages. No inertia, so the picture depends only
   // on the scripted pointer positions.

@@ -5,11 +5,11 @@
 
 #include "engine/testing/ui_harness.h"
 #include "framework/ui/widgets/rotary_table_panel.h"
-#include "samples/ui_toolkit/widget_screen_kit.h"
+#include "samples/ui_toolkit/screen_kit.h"
 #include "samples/ui_toolkit/toolkit_screens.h"
 
 using engine::testing::UiHarness;
-using namespace widget_screen_kit;
+using namespace screen_kit;
 
 namespace {
 

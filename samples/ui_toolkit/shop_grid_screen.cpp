@@ -8,11 +8,11 @@
 
 #include "framework/resources/prefab_binder.h"
 #include "framework/ui/binding/ugui_tool.h"
-#include "samples/ui_toolkit/widget_screen_kit.h"
+#include "samples/ui_toolkit/screen_kit.h"
 #include "samples/ui_toolkit/toolkit_screens.h"
 
 using engine::testing::UiHarness;
-using namespace widget_screen_kit;
+using namespace screen_kit;
 
 namespace {
 

@@ -11,27 +11,17 @@
 #include "framework/ui/guide/event_permeate.h"
 #include "framework/ui/guide/global_objs.h"
 #include "framework/ui/guide/guide_mask_bhv.h"
+#include "samples/ui_toolkit/screen_kit.h"
 
 namespace {
 
 using namespace engine;
-
-ui::Text& Label(testing::UiHarness& ui, const std::string& name, ui::Rect rect, ui::RectTransform* parent,
-                const std::string& text, int size, Color color) {
-  auto& label = ui.Add<ui::Text>(name, rect, parent);
-  label.SetText(text);
-  label.fontSize = size;
-  label.color = color;
-  label.alignment = ui::TextAnchor::MiddleCenter;
-  label.raycastTarget = false;
-  return label;
-}
+using screen_kit::Label;
 
 ui::Button& MenuButton(testing::UiHarness& ui, const std::string& name, float x, const std::string& text, Color color) {
   ui::Button& button = ui.AddButton(name, {x, 15, 200, 80});
   button.targetGraphic->color = color;
-  Label(ui, "Label", {0, 0, 200, 80}, button.GetSceneObject()->GetComponent<ui::RectTransform>(), text, 24,
-        Color{1, 1, 1, 1});
+  Label(ui, "Label", {0, 0, 200, 80}, text, 24, Color{1, 1, 1, 1}, button.GetSceneObject()->GetComponent<ui::RectTransform>());
   return button;
 }
 
@@ -45,9 +35,9 @@ void Village(testing::UiHarness& ui) {
   ui.AddImage("SmithyRoof", {595, 310, 230, 45}, nullptr, Color{0.25f, 0.3f, 0.45f, 1});
   ui.AddImage("SmithyDoor", {690, 180, 40, 70}, nullptr, Color{0.3f, 0.25f, 0.2f, 1});
   ui::Image& bar = ui.AddImage("TopBar", {0, 490, 960, 50}, nullptr, Color{0.1f, 0.12f, 0.2f, 0.92f});
-  Label(ui, "Coins", {10, 0, 360, 50}, bar.GetRectTransform(), "金币 Gold 1,250   钻石 Gems 80", 20, Color{1, 0.86f, 0.35f, 1});
-  Label(ui, "Hero", {640, 0, 310, 50}, bar.GetRectTransform(), "Lv.3 勇者 Hero", 20, Color{1, 1, 1, 1});
-  Label(ui, "Title", {280, 380, 400, 60}, nullptr, "清风村 Breeze Village", 34, Color{1, 1, 1, 1});
+  Label(ui, "Coins", {10, 0, 360, 50}, "金币 Gold 1,250   钻石 Gems 80", 20, Color{1, 0.86f, 0.35f, 1}, bar.GetRectTransform());
+  Label(ui, "Hero", {640, 0, 310, 50}, "Lv.3 勇者 Hero", 20, Color{1, 1, 1, 1}, bar.GetRectTransform());
+  Label(ui, "Title", {280, 380, 400, 60}, "清风村 Breeze Village", 34, Color{1, 1, 1, 1}, nullptr);
   ui.AddImage("BottomBar", {0, 0, 960, 110}, nullptr, Color{0.12f, 0.12f, 0.18f, 0.95f});
 }
 
@@ -65,8 +55,7 @@ void PlayTutorialGuide(testing::UiHarness& ui) {
   maskImage.GetSceneObject()->AddComponent<EventPermeate>();
   GuideMaskBhv& mask = *maskImage.GetSceneObject()->AddComponent<GuideMaskBhv>();
   ui::Image& tip = ui.AddImage("Tip", {30, 175, 420, 90}, nullptr, Color{1, 0.96f, 0.84f, 1});
-  ui::Text& tipText = Label(ui, "TipText", {10, 5, 400, 80}, tip.GetRectTransform(),
-                            "第一步：查看任务\nStep 1: open your quests", 22, Color{0.25f, 0.17f, 0.1f, 1});
+  ui::Text& tipText = Label(ui, "TipText", {10, 5, 400, 80}, "第一步：查看任务\nStep 1: open your quests", 22, Color{0.25f, 0.17f, 0.1f, 1}, tip.GetRectTransform());
   tip.GetRectTransform()->SetAnchoredPosition({270, 175});
 
   GlobalObjs::s_canvas = &ui.GetCanvas();

@@ -1,12 +1,12 @@
 #pragma once
-// What the shop, inventory and prize wheel screens share: labels and a palette.
+// What the sample screens share: labels and a palette.
 
 #include <string>
 
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/text.h"
 
-namespace widget_screen_kit {
+namespace screen_kit {
 
 inline engine::ui::Text& Label(engine::testing::UiHarness& ui, const std::string& name, engine::ui::Rect rect,
                                const std::string& text, int size, engine::Color color,
@@ -27,4 +27,4 @@ constexpr engine::Color SLOT{0.26f, 0.28f, 0.38f, 1};
 constexpr engine::Color GOLD{1.00f, 0.80f, 0.25f, 1};
 constexpr engine::Color LIGHT{0.93f, 0.94f, 0.97f, 1};
 
-}  // namespace widget_screen_kit
+}  // namespace screen_kit
