@@ -92,7 +92,9 @@ TEST_F(NetClientCase, ListenersMayCallBackIntoTheConnection) {
   client->AddNetStateListener(&reentrant);
   reconnecting = true;
   Connect();
-  ASSERT_TRUE(FramesUntil([&] { return answerCount == 2 && !client->checkIfHasCachePacks(); }));
+  ASSERT_TRUE(FramesUntil([&] { return answerCount == 2 && !client->checkIfHasCachePacks(); }))
+      << answerCount << " answers, " << states.size() << " states, cache " << client->checkIfHasCachePacks()
+      << ", successes " << reentrant.successes;
   EXPECT_EQ(answers["hello from listener 1"], 1);
   EXPECT_EQ(answers["hello from listener 2"], 1);
   EXPECT_EQ(reentrant.successes, 2);
