@@ -91,6 +91,26 @@ inline std::string Md5Hex(std::string_view bytes) {
   return engine::crypto::ToHex(engine::crypto::Md5(engine::crypto::AsBytes(bytes)));
 }
 
+// A fixed Ed25519 key in the publisher's place: the public half for the client's settings,
+// signatures of what a test site serves, in hexadecimal or as the 64 raw bytes.
+class TestSigningKey {
+ public:
+  explicit TestSigningKey(char seedByte) : m_seed(32, seedByte) {}
+  std::string PublicKeyHex() const { return engine::crypto::ToHex(*engine::crypto::Ed25519DerivePublicKey(Seed())); }
+  std::string SignHex(std::string_view bytes) const { return engine::crypto::ToHex(Signature(bytes)); }
+  std::string SignRaw(std::string_view bytes) const {
+    engine::crypto::Ed25519Signature signature = Signature(bytes);
+    return {signature.begin(), signature.end()};
+  }
+
+ private:
+  engine::crypto::ByteView Seed() const { return engine::crypto::AsBytes(m_seed); }
+  engine::crypto::Ed25519Signature Signature(std::string_view bytes) const {
+    return *engine::crypto::Ed25519Sign(Seed(), engine::crypto::AsBytes(bytes));
+  }
+  std::string m_seed;
+};
+
 // Per-case folders, the built-in version resource and a log subscription into a trace.
 class HotUpdateFolders : public ::testing::Test {
  public:
