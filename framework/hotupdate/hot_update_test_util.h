@@ -21,6 +21,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_paths.h"
+#include "engine/platform/file_test_util.h"
 #include "engine/platform/zip_writer.h"
 #include "framework/hotupdate/update_transport.h"
 
@@ -64,15 +65,8 @@ class Trace {
   std::vector<std::string> m_lines;
 };
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteText(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using engine::testing::ReadText;
+using engine::testing::WriteText;
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
