@@ -147,13 +147,16 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
   if (!reader.Open(error)) return fail();
   new (&out) SpObject(SpObject::CreateWithKeys(type.FiledsNames()));
   SpDict& dict = *out.AsSpDict();
-  const std::vector<SpField>& fields = type.Fields();
-  const std::vector<SpFieldPlan>& plan = type.Plan();
+  // Locals, not the vectors: text copied into a slot may alias anything reachable by address,
+  // which would make the compiler reload the vectors after every field.
+  const SpField* fields = type.Fields().data();
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
   size_t cursor = 0;
   spwire::Field wire;
   while (reader.Next(wire, error)) {
-    while (cursor < plan.size() && plan[cursor].tag < wire.tag) ++cursor;
-    if (cursor == plan.size() || plan[cursor].tag != wire.tag) continue;  // unknown to this reader
+    while (cursor < fieldCount && plan[cursor].tag < wire.tag) ++cursor;
+    if (cursor == fieldCount || plan[cursor].tag != wire.tag) continue;  // unknown to this reader
     const SpFieldPlan& kind = plan[cursor];
     SpObject& slot = dict.SlotAt(cursor);
     if (wire.isInline) {
