@@ -15,6 +15,7 @@
 #include "engine/net/web_stream.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_paths.h"
+#include "engine/platform/file_test_util.h"
 #include "engine/platform/zip_writer.h"
 #include "framework/hotupdate/downloader.h"
 #include "framework/hotupdate/hot_updater.h"
@@ -29,7 +30,7 @@ constexpr size_t FILE_COUNT = 400;
 constexpr size_t FILE_SIZE = 512u << 10;  // 400 incompressible files of 512 KiB: a 200 MiB pack
 
 struct Site {
-  bench::TempFolder folder{"download_bench"};
+  engine::testing::TempDir folder{"download_bench"};
   fs::path site = folder.Path() / "site";
   fs::path pack = site / "pack.zip";
   fs::path target = folder.Path() / "out.bin";

@@ -6,13 +6,14 @@
 
 #include "bench/child_process.h"
 #include "engine/platform/crypto.h"
+#include "engine/platform/file_test_util.h"
 
 namespace {
 
 constexpr size_t FILE_SIZE = 256u << 20;
 
 struct Md5Data {
-  bench::TempFolder folder{"md5_bench"};
+  engine::testing::TempDir folder{"md5_bench"};
   std::filesystem::path file = folder.Path() / "data.bin";
   Md5Data() {
     std::vector<uint8_t> chunk(16u << 20);

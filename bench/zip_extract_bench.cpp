@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/child_process.h"
+#include "engine/platform/file_test_util.h"
 #include "engine/platform/zip_extract.h"
 #include "engine/platform/zip_reader.h"
 #include "engine/platform/zip_writer.h"
@@ -13,7 +14,7 @@ constexpr size_t FILE_SIZE = 100u << 10;  // 2000 x 100 KiB = 195 MiB of content
 constexpr uint64_t TOTAL = FILE_COUNT * FILE_SIZE;
 
 struct ZipData {
-  bench::TempFolder folder{"zip_extract_bench"};
+  engine::testing::TempDir folder{"zip_extract_bench"};
   std::filesystem::path zip = folder.Path() / "pack.zip";
   ZipData() {
     auto writer = engine::ZipWriter::Create(zip);

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using hotupdate_test::Md5Hex;
 using hotupdate_test::ReadText;
 using hotupdate_test::WriteText;
+using test_support::CountContaining;
 using test_support::PatternBytes;
 using test_support::TempDir;
 using test_support::TestCa;
@@ -58,12 +59,6 @@ std::string PublishSite(const fs::path& site, const std::string& baseUrl, const 
     WriteText(site / "update_list.json.sig", std::string(signature->begin(), signature->end()));
   }
   return list;
-}
-
-int CountLines(const std::vector<std::string>& lines, const std::string& part) {
-  int n = 0;
-  for (const std::string& line : lines) n += line.find(part) != std::string::npos;
-  return n;
 }
 
 class HotUpdateOverSockets : public hotupdate_test::HotUpdateFolders {
@@ -140,7 +135,7 @@ TEST_F(HotUpdateOverSockets, ThreePacksInstallOverHttpAndHttps) {
     PublishSite(site, base, packs);
     EXPECT_EQ(RunUpdate(base), "done");
     ExpectInstalled(packs);
-    EXPECT_EQ(CountLines(server.RequestLog(), "GET /packs/"), 3);
+    EXPECT_EQ(CountContaining(server.RequestLog(), "GET /packs/"), 3);
     EXPECT_EQ(RunUpdate(base), "nothing") << "a second run has nothing to do";
   }
 }
@@ -167,8 +162,8 @@ TEST_F(HotUpdateOverSockets, LeftoversCompleteWhateverTheServerDoesWithRange) {
     EXPECT_EQ(RunUpdate(server.HttpUrl("/")), "done");
     ExpectInstalled(packs);
     std::vector<std::string> log = server.RequestLog();
-    ASSERT_GE(CountLines(log, "range=bytes=50000-"), 1);
-    EXPECT_GE(CountLines(log, c.expectedAnswer), 1);
+    ASSERT_GE(CountContaining(log, "range=bytes=50000-"), 1);
+    EXPECT_GE(CountContaining(log, c.expectedAnswer), 1);
   }
 }
 
@@ -242,7 +237,7 @@ TEST_F(HotUpdateOverSockets, BadPacksAndListsNeverReachTheResources) {
   size_t before = server.RequestLog().size();
   EXPECT_EQ(RunUpdate(base), "error 4");
   std::vector<std::string> log = server.RequestLog();
-  EXPECT_EQ(CountLines({log.begin() + static_cast<long>(before), log.end()}, "GET /packs/"), 3);
+  EXPECT_EQ(CountContaining({log.begin() + static_cast<long>(before), log.end()}, "GET /packs/"), 3);
   EXPECT_FALSE(fs::exists(UpdateFolder() / "version.txt"));
 
   // A keyed client: the signed list passes, a tampered or unsigned one does not.
@@ -294,7 +289,7 @@ TEST_F(HotUpdateOverSockets, AClientKilledMidDownloadResumesWhereItStopped) {
   ASSERT_LT(held, static_cast<int64_t>(packs[0].bytes.size()));
   EXPECT_EQ(ClientProcess(m_root, base, "client2.log").Wait(), 0) << ReadText(m_root / "client2.log");
   std::vector<std::string> log = server.RequestLog();
-  EXPECT_EQ(CountLines(log, "range=bytes=" + std::to_string(held) + "-"), 1) << ReadText(m_root / "client2.log");
+  EXPECT_EQ(CountContaining(log, "range=bytes=" + std::to_string(held) + "-"), 1) << ReadText(m_root / "client2.log");
   ExpectInstalled(packs);  // recorded only after the MD5 check held
 }
 

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 #include "tests/child_process.h"
 #include "tests/update_server_fixture.h"
@@ -14,28 +12,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using engine::testing::ReadText;
+using engine::testing::WriteText;
+using test_support::CountContaining;
 using test_support::PatternBytes;
 using test_support::TempDir;
 using test_support::UpdateServerProcess;
 
 constexpr const char* START_BUTTON = "Canvas/LoadPanel(Clone)/startButton";
 constexpr const char* RETRY_BUTTON = "Canvas/HotUpdatePanel(Clone)/errorTipsDlg/retryBtn";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-int CountLines(const std::vector<std::string>& lines, const std::string& part) {
-  int n = 0;
-  for (const std::string& line : lines) n += line.find(part) != std::string::npos;
-  return n;
-}
 
 struct ChildRun {
   int status = -1;  // -1: killed at the time limit
@@ -60,16 +45,16 @@ class LaunchOverSockets : public ::testing::Test {
       fs::create_directories(root / "packaged" / "res");
       fs::copy_file(bundle, root / "packaged" / "res" / fs::path(bundle).filename());
     }
-    WriteText(root / "builtin" / "version.json", R"({"app_version":"1.0.0.0","res_version":"1.0.0.0"})");
+    WriteText(root / "builtin/version.json", R"({"app_version":"1.0.0.0","res_version":"1.0.0.0"})");
   }
 
   // Two packs (the second one large enough to be cut by a dropping server) and the signed
   // sample script, published below base.
   void Publish(const std::string& base) {
-    WriteText(root / "r1" / "normalcfg.bundle", ReadText(SAMPLE_CONFIG_BUNDLE));
+    WriteText(root / "r1/normalcfg.bundle", ReadText(SAMPLE_CONFIG_BUNDLE));
     fs::create_directories(root / "r0");
     fs::copy(root / "r1", root / "r2");
-    WriteText(root / "r2" / "big.bundle", PatternBytes(900'000, 9));
+    WriteText(root / "r2/big.bundle", PatternBytes(900'000, 9));
     ASSERT_EQ(Publisher("1.0.0.1", "r0", "r1", base), 0);
     ASSERT_EQ(Publisher("1.0.0.2", "r1", "r2", base), 0);
   }
@@ -108,9 +93,9 @@ TEST_F(LaunchOverSockets, AFirstLaunchUpdatesAndATapOnStartEntersTheScript) {
   EXPECT_NE(first.output.find("client: app 1.0.0.0, resources 1.0.0.2"), std::string::npos) << first.output;
   EXPECT_EQ(ReadText(root / "data" / "update" / "version.txt"), "1.0.0.2");
   std::vector<std::string> log = server.RequestLog();
-  EXPECT_EQ(CountLines(log, ".zip"), 2);
-  EXPECT_EQ(CountLines(log, "GET /HotFix_Project.dll "), 1);
-  EXPECT_EQ(CountLines(log, "GET /HotFix_Project.dll.sig"), 1);
+  EXPECT_EQ(CountContaining(log, ".zip"), 2);
+  EXPECT_EQ(CountContaining(log, "GET /HotFix_Project.dll "), 1);
+  EXPECT_EQ(CountContaining(log, "GET /HotFix_Project.dll.sig"), 1);
 
   // The second launch has nothing to download; the assembly is fetched anew, as every launch does.
   const size_t before = log.size();
@@ -118,9 +103,9 @@ TEST_F(LaunchOverSockets, AFirstLaunchUpdatesAndATapOnStartEntersTheScript) {
   ASSERT_EQ(second.status, 0) << second.output;
   log = server.RequestLog();
   std::vector<std::string> later(log.begin() + static_cast<long>(before), log.end());
-  EXPECT_EQ(CountLines(later, ".zip"), 0) << second.output;
-  EXPECT_EQ(CountLines(later, "GET /update_list.json "), 1);
-  EXPECT_EQ(CountLines(later, "GET /HotFix_Project.dll "), 1);
+  EXPECT_EQ(CountContaining(later, ".zip"), 0) << second.output;
+  EXPECT_EQ(CountContaining(later, "GET /update_list.json "), 1);
+  EXPECT_EQ(CountContaining(later, "GET /HotFix_Project.dll "), 1);
   EXPECT_NE(second.output.find("client: the script's Init completed"), std::string::npos) << second.output;
 }
 
@@ -135,7 +120,7 @@ TEST_F(LaunchOverSockets, WithoutATapTheStartPanelWaits) {
 
 TEST_F(LaunchOverSockets, ADeveloperBuildRunsThePackagedScriptAndATapAtAPointStartsIt) {
   // No server at all: a developer build neither updates nor fetches.
-  WriteText(root / "packaged" / "HotFix" / "HotFix_Project.dll", ReadText(SAMPLE_SCRIPT_DLL));
+  WriteText(root / "packaged/HotFix/HotFix_Project.dll", ReadText(SAMPLE_SCRIPT_DLL));
   std::vector<std::string> argv = {CLIENT_PROGRAM, "--release", "--tap=640,440@30", "--data-dir", (root / "data").string(),
                                    "--packaged-dir", (root / "packaged").string(), "--builtin-dir", (root / "builtin").string()};
   ChildRun run = RunProgram(argv, root / "developer.log");
@@ -155,7 +140,7 @@ TEST_F(LaunchOverSockets, APackCutByTheServerResumesOnRetry) {
   EXPECT_NE(run.output.find("client: the update panel shows an error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("client: tap on " + std::string(RETRY_BUTTON)), std::string::npos) << run.output;
   EXPECT_EQ(ReadText(root / "data" / "update" / "version.txt"), "1.0.0.2");
-  EXPECT_GE(CountLines(server.RequestLog(), "range=bytes=400000-"), 1) << "the retry resumed the partial pack";
+  EXPECT_GE(CountContaining(server.RequestLog(), "range=bytes=400000-"), 1) << "the retry resumed the partial pack";
   EXPECT_NE(run.output.find("client: the script's Init completed"), std::string::npos) << run.output;
 }
 

@@ -20,33 +20,18 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/file_test_util.h"
+
 namespace test_support {
 
-class TempDir {
- public:
-  explicit TempDir(const std::string& stem = "webtest") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
+using engine::testing::TempDir;
 
-  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::path file = m_path / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }
-
- private:
-  std::filesystem::path m_path;
-};
+// How many lines contain part (request log lines, say).
+inline int CountContaining(const std::vector<std::string>& lines, std::string_view part) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.find(part) != std::string::npos;
+  return n;
+}
 
 // Deterministic bytes that are not a repeating pattern, so an offset error shows.
 inline std::string PatternBytes(size_t size, uint32_t seed = 1) {

@@ -10,25 +10,18 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+
+#include "engine/platform/file_test_util.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::ReadText;
+using testing::WriteText;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Every test gets its own folder, removed afterwards.
 class ZipTest : public ::testing::Test {

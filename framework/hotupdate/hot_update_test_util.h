@@ -21,6 +21,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/data_paths.h"
+#include "engine/platform/file_test_util.h"
 #include "engine/platform/zip_writer.h"
 #include "framework/hotupdate/update_transport.h"
 
@@ -64,15 +65,8 @@ class Trace {
   std::vector<std::string> m_lines;
 };
 
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteText(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using engine::testing::ReadText;
+using engine::testing::WriteText;
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -90,6 +84,26 @@ inline std::string MakePack(const std::vector<std::pair<std::string, std::string
 inline std::string Md5Hex(std::string_view bytes) {
   return engine::crypto::ToHex(engine::crypto::Md5(engine::crypto::AsBytes(bytes)));
 }
+
+// A fixed Ed25519 key in the publisher's place: the public half for the client's settings,
+// signatures of what a test site serves, in hexadecimal or as the 64 raw bytes.
+class TestSigningKey {
+ public:
+  explicit TestSigningKey(char seedByte) : m_seed(32, seedByte) {}
+  std::string PublicKeyHex() const { return engine::crypto::ToHex(*engine::crypto::Ed25519DerivePublicKey(Seed())); }
+  std::string SignHex(std::string_view bytes) const { return engine::crypto::ToHex(Signature(bytes)); }
+  std::string SignRaw(std::string_view bytes) const {
+    engine::crypto::Ed25519Signature signature = Signature(bytes);
+    return {signature.begin(), signature.end()};
+  }
+
+ private:
+  engine::crypto::ByteView Seed() const { return engine::crypto::AsBytes(m_seed); }
+  engine::crypto::Ed25519Signature Signature(std::string_view bytes) const {
+    return *engine::crypto::Ed25519Sign(Seed(), engine::crypto::AsBytes(bytes));
+  }
+  std::string m_seed;
+};
 
 // Per-case folders, the built-in version resource and a log subscription into a trace.
 class HotUpdateFolders : public ::testing::Test {

@@ -398,13 +398,9 @@ TEST_F(Planner, BadListsAndPacksEndAsCode4AndNothingDownloads) {
 
 TEST_F(Planner, KeyedClientRequiresAValidSignature) {
   Install("1.0.0.0", "1.0.0.0");
-  std::string seed(32, '\x07');
-  auto key = engine::crypto::Ed25519DerivePublicKey(engine::crypto::AsBytes(seed));
-  std::string keyHex = engine::crypto::ToHex(*key);
+  const TestSigningKey key('\x07');
+  const std::string keyHex = key.PublicKeyHex();
   std::string list = "[" + Entry("1.0.0.0", {}) + "]";
-  auto sign = [&](const std::string& text) {
-    return engine::crypto::ToHex(*engine::crypto::Ed25519Sign(engine::crypto::AsBytes(seed), engine::crypto::AsBytes(text)));
-  };
   struct Case {
     const char* name;
     std::string publicKey;
@@ -413,22 +409,18 @@ TEST_F(Planner, KeyedClientRequiresAValidSignature) {
     const char* outcome;
   };
   const Case cases[] = {
-      {"signed", keyHex, sign(list), list, "cb: nothing"},
-      {"signed, raw signature bytes", keyHex, std::nullopt, list, "cb: nothing"},
-      {"tampered list", keyHex, sign(list), "[" + Entry("1.0.0.0", {}) + " ]", "cb: error 4"},
+      {"signed", keyHex, key.SignHex(list) + "\n", list, "cb: nothing"},
+      {"signed, raw signature bytes", keyHex, key.SignRaw(list), list, "cb: nothing"},
+      {"tampered list", keyHex, key.SignHex(list), "[" + Entry("1.0.0.0", {}) + " ]", "cb: error 4"},
       {"unsigned list", keyHex, std::nullopt, list, "cb: error 4"},
-      {"signature of another key", "11" + keyHex.substr(2), sign(list), list, "cb: error 4"},
+      {"signature of another key", "11" + keyHex.substr(2), key.SignHex(list), list, "cb: error 4"},
       {"a client built without a key takes unsigned lists", "", std::nullopt, list, "cb: nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     site = std::make_shared<MemorySite>(trace);
     (*site)[std::string(BASE) + "update_list.json"].body = c.served;
-    if (c.signature) (*site)[std::string(BASE) + "update_list.json.sig"].body = *c.signature + "\n";
-    if (std::string(c.name) == "signed, raw signature bytes") {
-      auto raw = engine::crypto::Ed25519Sign(engine::crypto::AsBytes(seed), engine::crypto::AsBytes(list));
-      (*site)[std::string(BASE) + "update_list.json.sig"].body = std::string(raw->begin(), raw->end());
-    }
+    if (c.signature) (*site)[std::string(BASE) + "update_list.json.sig"].body = *c.signature;
     HotUpdateSettings keyed;
     keyed.publicKeyHex = c.publicKey;
     auto updater = MakeUpdater(keyed);

@@ -13,8 +13,8 @@
 #include "framework/core/app_const.h"
 #include "framework/core/game_logger.h"
 #include "framework/core/log_cat.h"
-#include "framework/hotupdate/hot_update_test_util.h"
 #include "framework/launch/launch_scene.h"
+#include "framework/launch/launch_test_util.h"
 #include "framework/launch/loading_ui.h"
 #include "framework/launch/ui_mgr.h"
 #include "framework/scripthost/hot_fix_mgr.h"
@@ -22,11 +22,7 @@
 namespace hotupdate_test {
 namespace {
 
-const std::string SEED(32, '\x07');
-std::string KeyHex() { return engine::crypto::ToHex(*engine::crypto::Ed25519DerivePublicKey(engine::crypto::AsBytes(SEED))); }
-std::string Sign(const std::string& bytes) {
-  return engine::crypto::ToHex(*engine::crypto::Ed25519Sign(engine::crypto::AsBytes(SEED), engine::crypto::AsBytes(bytes)));
-}
+const TestSigningKey KEY('\x07');
 
 class Launch : public HotUpdateFolders {
  public:
@@ -46,23 +42,21 @@ class Launch : public HotUpdateFolders {
     engine::Engine::Reset();
     engine::InstallFrameServices();
     engine::ui::RegisterUiTypes();
-    fs::path res = engine::DataPaths::Current().packaged / "res";
-    fs::create_directories(res);
-    fs::copy_file(SAMPLE_GUI_BUNDLE, res / "gui.bundle");
-    fs::copy_file(SAMPLE_CONFIG_BUNDLE, res / "normalcfg.bundle");
+    ShipBundle(SAMPLE_GUI_BUNDLE);
+    ShipBundle(SAMPLE_CONFIG_BUNDLE);
     script = ReadText(SAMPLE_SCRIPT_DLL);
     WriteText(engine::DataPaths::Current().packaged / "HotFix" / "HotFix_Project.dll", script);
     site = std::make_shared<MemorySite>(trace);
     const std::string list = R"([{"appVersion":"1.0.0.0","appUrl":"","updateList":[]}])";
     for (const std::string& base : {AppConst::testWebUrl, AppConst::WebUrl}) {
       (*site)[base + "update_list.json"].body = list;
-      (*site)[base + "update_list.json.sig"].body = Sign(list);
+      (*site)[base + "update_list.json.sig"].body = KEY.SignHex(list);
       (*site)[base + "HotFix_Project.dll"].body = script;
-      (*site)[base + "HotFix_Project.dll.sig"].body = Sign(script);
+      (*site)[base + "HotFix_Project.dll.sig"].body = KEY.SignHex(script);
     }
     GameLanch::s_updateSettings = {};
     GameLanch::s_updateSettings.transport = site;
-    GameLanch::s_updateSettings.publicKeyHex = KeyHex();
+    GameLanch::s_updateSettings.publicKeyHex = KEY.PublicKeyHex();
     GameLanch::s_updateSettings.openUrl = [](const std::string&) {};
   }
   void TearDown() override {

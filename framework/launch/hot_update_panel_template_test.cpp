@@ -11,13 +11,10 @@
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
 #include "engine/render/image.h"
-#include "engine/testing/ui_harness.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_types.h"
-#include "framework/hotupdate/hot_update_test_util.h"
 #include "framework/hotupdate/version_mgr.h"
 #include "framework/launch/hot_update_panel.h"
-#include "framework/launch/launch_types.h"
+#include "framework/launch/launch_test_util.h"
 #include "framework/launch/loading_ui.h"
 
 namespace hotupdate_test {
@@ -28,13 +25,10 @@ constexpr const char* BASE = "http://updates.test/";
 constexpr int kChannelTolerance = 8;
 constexpr int kDifferingPixels = 40;
 
-class PanelTemplate : public HotUpdateFolders {
+class PanelTemplate : public LaunchUiTest {
  public:
   void SetUp() override {
-    ui.emplace();
-    HotUpdateFolders::SetUp();
-    engine::ui::RegisterUiTypes();
-    RegisterLaunchTypes();
+    LaunchUiTest::SetUp();
     bundle = engine::AssetBundle::LoadFromFile(SAMPLE_GUI_BUNDLE);
     ASSERT_NE(bundle, nullptr) << SAMPLE_GUI_BUNDLE;
     auto asset = bundle->LoadAsset<engine::TemplateAsset>("Assets/AssetsPackage/GUI/HotUpdatePanel.prefab");
@@ -51,10 +45,6 @@ class PanelTemplate : public HotUpdateFolders {
     panel->settings.openUrl = [](const std::string&) {};
     SetBuiltInVersion("1.0.0.0", "1.0.0.3");
     VersionMgr::instance().Init();
-  }
-  void TearDown() override {
-    ui.reset();
-    HotUpdateFolders::TearDown();
   }
 
   // Compares the frame with goldens/NAME.png.
@@ -86,7 +76,6 @@ class PanelTemplate : public HotUpdateFolders {
     panel->UpdateProgress(0.42f);
   }
 
-  std::optional<engine::testing::UiHarness> ui;
   std::shared_ptr<engine::AssetBundle> bundle;
   std::shared_ptr<MemorySite> site;
   HotUpdatePanel* panel = nullptr;

@@ -6,10 +6,9 @@
 #include <thread>
 
 #include "engine/core/engine.h"
-#include "engine/testing/ui_harness.h"
 #include "framework/core/app_const.h"
-#include "framework/hotupdate/hot_update_test_util.h"
 #include "framework/hotupdate/version_mgr.h"
+#include "framework/launch/launch_test_util.h"
 
 namespace hotupdate_test {
 namespace {
@@ -17,12 +16,7 @@ namespace {
 using engine::ui::Rect;
 constexpr const char* BASE = "http://updates.test/";
 constexpr const char* DLL_URL = "http://updates.test/HotFix_Project.dll";
-const std::string SEED(32, '\x05');
-
-std::string KeyHex() { return engine::crypto::ToHex(*engine::crypto::Ed25519DerivePublicKey(engine::crypto::AsBytes(SEED))); }
-std::string Sign(const std::string& bytes) {
-  return engine::crypto::ToHex(*engine::crypto::Ed25519Sign(engine::crypto::AsBytes(SEED), engine::crypto::AsBytes(bytes)));
-}
+const TestSigningKey KEY('\x05');
 
 std::string Entry(const std::string& app, const std::string& packs = "") {
   return R"({"appVersion":")" + app + R"(","appUrl":"https://store.test/)" + app + R"(","updateList":[)" + packs + "]}";
@@ -30,11 +24,10 @@ std::string Entry(const std::string& app, const std::string& packs = "") {
 
 // The panel as its template lays it out: a binder naming the ten controls, the two buttons
 // inside the app update dialog, the retry button inside the error dialog, both dialogs hidden.
-class Panel : public HotUpdateFolders {
+class Panel : public LaunchUiTest {
  public:
   void SetUp() override {
-    ui.emplace();
-    HotUpdateFolders::SetUp();
+    LaunchUiTest::SetUp();
     trace.Clear();
     site = std::make_shared<MemorySite>(trace);
     AppConst::DebugMode = true;
@@ -60,7 +53,7 @@ class Panel : public HotUpdateFolders {
     panel = object->AddComponent<HotUpdatePanel>();
     panel->settings.transport = site;
     panel->settings.baseUrl = BASE;
-    panel->settings.publicKeyHex = KeyHex();
+    panel->settings.publicKeyHex = KEY.PublicKeyHex();
     panel->settings.openUrl = [this](const std::string& url) { trace.Add("open " + url); };
     panel->loadAssembly = [this](std::span<const uint8_t> bytes) {
       trace.Add("load " + std::string(bytes.begin(), bytes.end()));
@@ -69,10 +62,6 @@ class Panel : public HotUpdateFolders {
     Install("1.0.0.0", "1.0.0.0");
   }
 
-  void TearDown() override {
-    ui.reset();
-    HotUpdateFolders::TearDown();
-  }
   // A fresh panel for the next case of a table.
   void Renew() {
     TearDown();
@@ -86,11 +75,11 @@ class Panel : public HotUpdateFolders {
   void Publish(const std::string& entries) {
     std::string list = "[" + entries + "]";
     (*site)[std::string(BASE) + "update_list.json"].body = list;
-    (*site)[std::string(BASE) + "update_list.json.sig"].body = Sign(list);
+    (*site)[std::string(BASE) + "update_list.json.sig"].body = KEY.SignHex(list);
   }
   void ServeAssembly(const std::string& bytes) {
     (*site)[DLL_URL].body = bytes;
-    (*site)[std::string(DLL_URL) + ".sig"].body = Sign(bytes);
+    (*site)[std::string(DLL_URL) + ".sig"].body = KEY.SignHex(bytes);
   }
   void Show() {
     panel->Show([this] { trace.Add("continue"); });
@@ -117,7 +106,6 @@ class Panel : public HotUpdateFolders {
     return n;
   }
 
-  std::optional<engine::testing::UiHarness> ui;
   std::shared_ptr<MemorySite> site;
   engine::SceneObject* object = nullptr;
   HotUpdatePanel* panel = nullptr;

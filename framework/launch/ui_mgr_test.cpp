@@ -2,37 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/testing/ui_harness.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_types.h"
-#include "framework/hotupdate/hot_update_test_util.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/text.h"
 #include "framework/hotupdate/version_mgr.h"
-#include "framework/launch/launch_types.h"
+#include "framework/launch/launch_test_util.h"
 #include "framework/launch/loading_ui.h"
 
 namespace hotupdate_test {
 namespace {
 
 // A scene with "Canvas" (the harness's) and the sample UI bundle where a shipped client has it.
-class UiRoot : public HotUpdateFolders {
+class UiRoot : public LaunchUiTest {
  public:
   void SetUp() override {
-    ui.emplace();
-    HotUpdateFolders::SetUp();
-    engine::ui::RegisterUiTypes();
-    RegisterLaunchTypes();
-    fs::path res = engine::DataPaths::Current().packaged / "res";
-    fs::create_directories(res);
-    fs::copy_file(SAMPLE_GUI_BUNDLE, res / "gui.bundle", fs::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    ui.reset();
-    HotUpdateFolders::TearDown();
+    LaunchUiTest::SetUp();
+    ShipBundle(SAMPLE_GUI_BUNDLE);
   }
   UIMgr* MakeRoot() { return engine::SceneObject::Create("GameLanch")->AddComponent<UIMgr>(); }
   std::vector<engine::SceneObject*> Children(const std::string& prefix) {
@@ -43,8 +29,6 @@ class UiRoot : public HotUpdateFolders {
     }
     return out;
   }
-
-  std::optional<engine::testing::UiHarness> ui;
 };
 
 TEST_F(UiRoot, CreatesOneHotUpdatePanelUnderTheCanvas) {

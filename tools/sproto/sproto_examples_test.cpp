@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
+#include "engine/platform/file_test_util.h"
 #include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_packer.h"
 #include "framework/net/sproto/sp_rpc.h"
@@ -19,10 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using engine::testing::ReadText;
 
 std::vector<uint8_t> Hex(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -40,7 +37,7 @@ struct ToolRun {
 class Examples : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_examples = new json(json::parse(ReadFile(SPROTO_EXAMPLES_PATH)));
+    s_examples = new json(json::parse(ReadText(SPROTO_EXAMPLES_PATH)));
     s_dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                       ("sproto_examples_" + std::to_string(::getpid())));
     std::filesystem::create_directories(*s_dir);
@@ -69,8 +66,8 @@ class Examples : public ::testing::Test {
     int raw = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
     return run;
   }
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/crypto.h"
+#include "engine/platform/file_test_util.h"
 #include "engine/platform/json_text.h"
 #include "engine/platform/zip_reader.h"
 #include "tools/update-publish/pack_publisher.h"
@@ -19,28 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace crypto = engine::crypto;
 
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "publish-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    m_root = pattern;
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
-  fs::path Write(const std::string& relative, const std::string& text) const {
-    fs::path file = m_root / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-  fs::path operator/(const std::string& relative) const { return m_root / relative; }
-
- private:
-  fs::path m_root;
-};
+using engine::testing::TempDir;
 
 std::string Read(const fs::path& file) { return engine::ReadWholeFile(file).Value(); }
 
@@ -73,7 +52,7 @@ TEST(CompareVersions, MissingPartsCountAsZero) {
 
 class PublishTest : public ::testing::Test {
  protected:
-  TempTree tree;
+  TempDir tree{"publish"};
   fs::path site = tree / "site";
   fs::path key = tree / "keys/release.key";
 

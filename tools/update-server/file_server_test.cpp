@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/platform/file_test_util.h"
+
 namespace update_server {
 namespace {
 
@@ -16,15 +18,13 @@ namespace fs = std::filesystem;
 // The server in this process on a free port, and raw sockets to speak HTTP/1.1 to it byte by byte.
 class FileServerTest : public ::testing::Test {
  protected:
-  fs::path root;
+  engine::testing::TempDir dir{"file-server"};
+  fs::path root = dir.Path();
   std::ostringstream log;
   std::unique_ptr<FileServer> server;
   std::thread serving;
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file-server-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    root = pattern;
     std::ofstream(root / "a.txt") << "0123456789";
     ServerOptions options;
     options.root = root;
@@ -34,7 +34,6 @@ class FileServerTest : public ::testing::Test {
   }
   void TearDown() override {
     StopServer();
-    fs::remove_all(root);
   }
   // Joining the server thread also makes its log safe to read.
   void StopServer() {
