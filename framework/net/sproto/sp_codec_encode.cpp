@@ -99,7 +99,7 @@ bool EncodeStructChunk(const SpType& type, const SpField& field, const SpObject&
     error = SpFieldError(type, field, std::string("expected a table, got ") + TypeNameOf(value));
     return false;
   }
-  if (EncodePlainChunk(*field.Type, value, w)) return true;
+  if (depth < SpCodec::MAX_DEPTH && EncodePlainChunk(*field.Type, value, w)) return true;
   size_t at = w.BeginChunk();
   if (!EncodeStruct(*field.Type, value, w, depth + 1, error)) return false;
   w.EndChunk(at);
@@ -263,7 +263,9 @@ uint16_t DecimalSlot(const SpType& type, const SpField& field, const SpObject& v
 // The data of a field in its common forms, written with the caller's local writer; false with
 // nothing written when the value needs the general path (which also reports a wrong kind).
 [[gnu::always_inline]] inline bool PutCommonField(const SpFieldPlan& kind, const SpField& field, const SpObject& value,
-                                                  Writer& out) {
+                                                  int depth, Writer& out) {
+  // Plain structs skip the recursion, so they check its depth bound here.
+  const bool plainNests = depth < SpCodec::MAX_DEPTH;
   switch (kind.op) {
     case SpFieldOp::Integer:
       if (!value.IsInteger()) return false;
@@ -280,7 +282,7 @@ uint16_t DecimalSlot(const SpType& type, const SpField& field, const SpObject& v
       if (!value.IsDouble()) return false;
       out.PutDoubleChunk(value.AsDouble());
       return true;
-    case SpFieldOp::Struct: return EncodePlainChunk(*field.Type, value, out);
+    case SpFieldOp::Struct: return plainNests && EncodePlainChunk(*field.Type, value, out);
     default: break;
   }
   const SpArray* items = value.AsArray();
@@ -306,7 +308,7 @@ uint16_t DecimalSlot(const SpType& type, const SpField& field, const SpObject& v
       if (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0) return false;
       break;
     case SpFieldOp::StructArray:
-      if (!field.Type->IsPlain() || (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0)) return false;
+      if (!plainNests || !field.Type->IsPlain() || (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0)) return false;
       for (const SpObject& item : items->Objects()) {
         if (!EncodePlainChunk(*field.Type, item, attempt)) return false;
       }
@@ -387,7 +389,7 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
   for (size_t k = 0; k < pendingCount; ++k) {
     const SpObject& value = *pending[k].value;
     const size_t i = pending[k].index;
-    if (PutCommonField(plan[i], fields[i], value, out)) continue;
+    if (PutCommonField(plan[i], fields[i], value, depth, out)) continue;
     w = out;
     if (!EncodeGeneralField(type, plan[i], fields[i], value, w, depth, error)) return false;
     out = w;

@@ -142,6 +142,34 @@ TEST(SpCodecTyped, IntegersGivenAsDoublesStillEncodeAsDoubles) {
   EXPECT_EQ(encoded.bytes, Encode(holder, SpObject(ArgType::Table, {"d", 3.0})).bytes);
 }
 
+// A plain struct is written and read without the recursion, yet under the same depth bound.
+TEST(SpCodecTyped, PlainStructsKeepTheNestingBound) {
+  auto schema = Import(".Point { x 0 : integer }\n.Node { next 0 : Node  pt 1 : Point }\n.Wrap { inner 0 : Node }");
+  const SpType& node = *schema->GetType("Node");
+  auto chain = [](int nodes) {  // the point sits at depth `nodes`
+    SpObject value(ArgType::Table, {"pt", SpObject(ArgType::Table, {"x", 1})});
+    for (int i = 1; i < nodes; ++i) value = SpObject(ArgType::Table, {"next", value});
+    return value;
+  };
+  Encoded deepest = Encode(node, Typed(node, chain(SpCodec::MAX_DEPTH)));
+  ASSERT_TRUE(deepest.result.ok) << deepest.result.error;
+  SpObject decoded;
+  ASSERT_TRUE(SpCodec::DecodeFrom(node, deepest.bytes, decoded).ok);
+  EXPECT_EQ(decoded, chain(SpCodec::MAX_DEPTH));
+
+  for (const SpObject& tooDeep : {chain(SpCodec::MAX_DEPTH + 1), Typed(node, chain(SpCodec::MAX_DEPTH + 1))}) {
+    Encoded refused = Encode(node, tooDeep);
+    EXPECT_FALSE(refused.result.ok);
+    EXPECT_THAT(refused.result.error, HasSubstr("nested deeper than 64"));
+  }
+  std::vector<uint8_t> wrapped = {1, 0, 0, 0};
+  for (int b = 0; b < 4; ++b) wrapped.push_back(static_cast<uint8_t>(deepest.bytes.size() >> (8 * b)));
+  wrapped.insert(wrapped.end(), deepest.bytes.begin(), deepest.bytes.end());
+  SpDecodeResult refused = SpCodec::DecodeFrom(*schema->GetType("Wrap"), wrapped, decoded);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_THAT(refused.error, HasSubstr("nested deeper than 64"));
+}
+
 // Decoded tables point at their type's key list, which must outlive the schema.
 TEST(SpCodecTyped, DecodedTablesOutliveTheirSchema) {
   auto schema = Import(SCHEMA);
