@@ -34,7 +34,9 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
     client->Init();
     client->AddNetStateListener(this);
     hello = ProtocolCallback::Keyed(this, 1, [this](const std::string&, const SpObject* arg) {
-      answers[SpObject::AsString(arg, "msg", "", false)] += 1;
+      const std::string msg = SpObject::AsString(arg, "msg", "", false);
+      answers[msg] += 1;
+      answerOrder.push_back(msg);
       ++answerCount;
     });
     pushes = ProtocolCallback::Keyed(this, 2, [this](const std::string& name, const SpObject*) { pushed.push_back(name); });
@@ -119,6 +121,7 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
   ProtocolCallback hello;
   ProtocolCallback pushes;
   std::map<std::string, int> answers;
+  std::vector<std::string> answerOrder;
   int answerCount = 0;
   std::vector<std::string> pushed;
   std::vector<NetState> states;
