@@ -187,6 +187,29 @@ namespace HotFix_Project
                    Raised(() => s_keptImage.rectTransform.sizeDelta = Vector2.one);
         }
 
+        static RectTransform[] s_row;
+        static Image[] s_rowImages;
+
+        // A row of count images for the benchmarks, moved and tinted as a per-frame script would.
+        public static void MakeRow(int count)
+        {
+            s_row = new RectTransform[count];
+            s_rowImages = new Image[count];
+            for (int i = 0; i < count; ++i)
+            {
+                s_row[i] = SceneObject.Create("Cell" + i).AddComponent<RectTransform>();
+                s_rowImages[i] = s_row[i].sceneObject.AddComponent<Image>();
+            }
+        }
+        public static void MoveRow(float x)
+        {
+            for (int i = 0; i < s_row.Length; ++i)
+            {
+                s_row[i].anchoredPosition = new Vector2(x + i, 0);
+                s_rowImages[i].color = new Color(x, 0, 0);
+            }
+        }
+
         static string Raised(Action action)
         {
             try { action(); return "none"; }
