@@ -1,5 +1,6 @@
 // The UI members a screen script sets first: graphics' colour and raycast flag, text layout,
-// interactable controls and button clicks, rect transforms, and the hierarchy order. Values
+// interactable controls, button clicks and value controls' changes, rect transforms, and the
+// hierarchy order. Values
 // reach here already checked by the binding assembly (finite, enum members in range).
 
 #include <mono/metadata/appdomain.h>
@@ -8,14 +9,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/script/internal_call.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/scripthost/script_objects.h"
@@ -134,11 +140,12 @@ MonoBoolean SelectableIsInteractable(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::ui::Selectable>(id)->IsInteractable(); });
 }
 
-// A script listener on a native click list: its own type, so RemoveListener can tell the
+// A script listener on a native listener list: its own type, so RemoveListener can tell the
 // script's entries from the framework's and compare them with the delegate it is given.
-struct ScriptClickListener {
+template <class... Args>
+struct ScriptListener {
   ScriptDelegate call;
-  void operator()() const { CallOrThrow(call); }
+  void operator()(Args... args) const { CallOrThrow(call, {engine::script::Value(args)...}); }
 };
 
 // Delegate equality as C# defines it (same method on the same target, or equal invocation
@@ -153,27 +160,71 @@ bool SameDelegate(MonoObject* held, MonoObject* given) {
   return error == nullptr && result != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(result)) != 0;
 }
 
-void ButtonAddListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] {
-    auto* button = ScriptObjects::Get<engine::ui::Button>(id);
-    ScriptDelegate d = AdaptScriptDelegate(call);
-    if (!d) throw std::invalid_argument("Button.onClick.AddListener: the listener is null");
-    button->onClick.AddListener(ScriptClickListener{std::move(d)});
+template <class... Args>
+void AddScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call) {
+  ScriptDelegate d = AdaptScriptDelegate(call);
+  if (!d) throw std::invalid_argument("AddListener: the listener is null");
+  event.AddListener(ScriptListener<Args...>{std::move(d)});
+}
+template <class... Args>
+void RemoveScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call) {
+  event.RemoveListenersIf([call](const std::function<void(Args...)>& listener) {
+    const auto* script = listener.template target<ScriptListener<Args...>>();
+    return script != nullptr && SameDelegate(script->call.Object().Get(), call);
   });
 }
+
+void ButtonAddListener(int32_t id, MonoObject* call) {
+  GuardEngineCall([&] { AddScriptListener(ScriptObjects::Get<engine::ui::Button>(id)->onClick, call); });
+}
 void ButtonRemoveListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] {
-    ScriptObjects::Get<engine::ui::Button>(id)->onClick.RemoveListenersIf([call](const std::function<void()>& listener) {
-      const auto* script = listener.target<ScriptClickListener>();
-      return script != nullptr && SameDelegate(script->call.Object().Get(), call);
-    });
-  });
+  GuardEngineCall([&] { RemoveScriptListener(ScriptObjects::Get<engine::ui::Button>(id)->onClick, call); });
 }
 void ButtonClearListeners(int32_t id) {
   GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.RemoveAllListeners(); });
 }
 void ButtonInvokeListeners(int32_t id) {
   GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.Invoke(); });
+}
+
+// --- Ondrel.Engine.UI.ValueEvents: the value controls' onValueChanged
+
+enum ValueEvent { TOGGLE = 0, SLIDER, DROPDOWN, SCROLL_RECT };
+
+// Calls body with the event `which` of the control owner.
+template <class Body>
+void WithValueEvent(int32_t owner, int32_t which, Body&& body) {
+  switch (which) {
+    case TOGGLE: body(ScriptObjects::Get<engine::ui::Toggle>(owner)->onValueChanged); break;
+    case SLIDER: body(ScriptObjects::Get<engine::ui::Slider>(owner)->onValueChanged); break;
+    case DROPDOWN: body(ScriptObjects::Get<engine::ui::Dropdown>(owner)->onValueChanged); break;
+    case SCROLL_RECT: body(ScriptObjects::Get<engine::ui::ScrollRect>(owner)->onValueChanged); break;
+    default: NoSuch("value event", which);
+  }
+}
+
+template <class T>
+T Unboxed(MonoObject* boxed) {
+  if (boxed == nullptr) throw std::invalid_argument("UIEvent.Invoke: no value");
+  if constexpr (std::is_same_v<T, bool>) return *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
+  else return *static_cast<T*>(mono_object_unbox(boxed));
+}
+template <class T>
+void InvokeBoxed(engine::ui::UIEvent<T>& event, MonoObject* boxed) {
+  event.Invoke(Unboxed<T>(boxed));
+}
+
+void ValueEventAdd(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { AddScriptListener(event, call); }); });
+}
+void ValueEventRemove(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { RemoveScriptListener(event, call); }); });
+}
+void ValueEventClear(int32_t owner, int32_t which) {
+  GuardEngineCall([&] { WithValueEvent(owner, which, [](auto& event) { event.RemoveAllListeners(); }); });
+}
+void ValueEventInvoke(int32_t owner, int32_t which, MonoObject* boxed) {
+  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { InvokeBoxed(event, boxed); }); });
 }
 
 // --- Ondrel.Engine.RectTransform
@@ -279,6 +330,10 @@ void RegisterUiControlsBindings() {
       {"Ondrel.Engine.UI.Button::RemoveListenerNative", reinterpret_cast<const void*>(&ButtonRemoveListener)},
       {"Ondrel.Engine.UI.Button::ClearListeners", reinterpret_cast<const void*>(&ButtonClearListeners)},
       {"Ondrel.Engine.UI.Button::InvokeListeners", reinterpret_cast<const void*>(&ButtonInvokeListeners)},
+      {"Ondrel.Engine.UI.ValueEvents::Add", reinterpret_cast<const void*>(&ValueEventAdd)},
+      {"Ondrel.Engine.UI.ValueEvents::Remove", reinterpret_cast<const void*>(&ValueEventRemove)},
+      {"Ondrel.Engine.UI.ValueEvents::Clear", reinterpret_cast<const void*>(&ValueEventClear)},
+      {"Ondrel.Engine.UI.ValueEvents::Invoke", reinterpret_cast<const void*>(&ValueEventInvoke)},
       {"Ondrel.Engine.RectTransform::GetVector2", reinterpret_cast<const void*>(&RectGetVector)},
       {"Ondrel.Engine.RectTransform::SetVector2", reinterpret_cast<const void*>(&RectSetVector)},
       {"Ondrel.Engine.RectTransform::GetRect", reinterpret_cast<const void*>(&RectGetRect)},

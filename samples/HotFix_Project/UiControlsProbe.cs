@@ -175,6 +175,32 @@ namespace HotFix_Project
             return line.ToString();
         }
 
+        static T Control<T>(string name) where T : Component { return SceneObject.Find("Canvas/" + name).GetComponent<T>(); }
+        static void HeardSound(bool on) { Note("sound " + on); }
+
+        // Listeners on the value controls the test placed under the canvas.
+        public static void ListenToValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.AddListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.AddListener(v => Note("volume " + F(v)));
+            Control<Dropdown>("Sort").onValueChanged.AddListener(i => Note("sort " + i));
+            Control<ScrollRect>("List").onValueChanged.AddListener(p => Note("list " + F(p)));
+        }
+        public static void InvokeValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.Invoke(true);
+            Control<Slider>("Volume").onValueChanged.Invoke(0.75f);
+            Control<Dropdown>("Sort").onValueChanged.Invoke(0);
+            Control<ScrollRect>("List").onValueChanged.Invoke(new Vector2(0.5f, 1));
+        }
+        public static void StopValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.RemoveListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.RemoveAllListeners();
+            Control<Dropdown>("Sort").onValueChanged.RemoveAllListeners();
+            Control<ScrollRect>("List").onValueChanged.RemoveAllListeners();
+        }
+
         static Button s_kept;
         static Image s_keptImage;
 
