@@ -128,7 +128,7 @@ void TextSetLineSpacing(int32_t id, float value) {
   GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Text>(id)->lineSpacing = value; });
 }
 
-// --- Ondrel.Engine.UI.Selectable, Button
+// --- Ondrel.Engine.UI.Selectable
 
 MonoBoolean SelectableGetInteractable(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::ui::Selectable>(id)->interactable; });
@@ -163,7 +163,7 @@ bool SameDelegate(MonoObject* held, MonoObject* given) {
 template <class... Args>
 void AddScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call) {
   ScriptDelegate d = AdaptScriptDelegate(call);
-  if (!d) throw std::invalid_argument("AddListener: the listener is null");
+  if (!d) throw std::invalid_argument("UIEvent.AddListener: the listener is null");
   event.AddListener(ScriptListener<Args...>{std::move(d)});
 }
 template <class... Args>
@@ -174,57 +174,44 @@ void RemoveScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call)
   });
 }
 
-void ButtonAddListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] { AddScriptListener(ScriptObjects::Get<engine::ui::Button>(id)->onClick, call); });
-}
-void ButtonRemoveListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] { RemoveScriptListener(ScriptObjects::Get<engine::ui::Button>(id)->onClick, call); });
-}
-void ButtonClearListeners(int32_t id) {
-  GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.RemoveAllListeners(); });
-}
-void ButtonInvokeListeners(int32_t id) {
-  GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.Invoke(); });
-}
+// --- Ondrel.Engine.UI.ControlEvents: Button.onClick and the value controls' onValueChanged
 
-// --- Ondrel.Engine.UI.ValueEvents: the value controls' onValueChanged
-
-enum ValueEvent { TOGGLE = 0, SLIDER, DROPDOWN, SCROLL_RECT };
+enum ControlEvent { BUTTON_CLICK = 0, TOGGLE, SLIDER, DROPDOWN, SCROLL_RECT };
 
 // Calls body with the event `which` of the control owner.
 template <class Body>
-void WithValueEvent(int32_t owner, int32_t which, Body&& body) {
+void WithControlEvent(int32_t owner, int32_t which, Body&& body) {
   switch (which) {
+    case BUTTON_CLICK: body(ScriptObjects::Get<engine::ui::Button>(owner)->onClick); break;
     case TOGGLE: body(ScriptObjects::Get<engine::ui::Toggle>(owner)->onValueChanged); break;
     case SLIDER: body(ScriptObjects::Get<engine::ui::Slider>(owner)->onValueChanged); break;
     case DROPDOWN: body(ScriptObjects::Get<engine::ui::Dropdown>(owner)->onValueChanged); break;
     case SCROLL_RECT: body(ScriptObjects::Get<engine::ui::ScrollRect>(owner)->onValueChanged); break;
-    default: NoSuch("value event", which);
+    default: NoSuch("control event", which);
   }
 }
 
-template <class T>
-T Unboxed(MonoObject* boxed) {
-  if (boxed == nullptr) throw std::invalid_argument("UIEvent.Invoke: no value");
-  if constexpr (std::is_same_v<T, bool>) return *static_cast<MonoBoolean*>(mono_object_unbox(boxed)) != 0;
-  else return *static_cast<T*>(mono_object_unbox(boxed));
-}
+void InvokeBoxed(engine::ui::UIEvent<>& event, MonoObject*) { event.Invoke(); }
+// The binding assembly boxes a value of the event's own type.
 template <class T>
 void InvokeBoxed(engine::ui::UIEvent<T>& event, MonoObject* boxed) {
-  event.Invoke(Unboxed<T>(boxed));
+  if (boxed == nullptr) throw std::invalid_argument("UIEvent.Invoke: no value");
+  void* value = mono_object_unbox(boxed);
+  if constexpr (std::is_same_v<T, bool>) event.Invoke(*static_cast<MonoBoolean*>(value) != 0);
+  else event.Invoke(*static_cast<T*>(value));
 }
 
-void ValueEventAdd(int32_t owner, int32_t which, MonoObject* call) {
-  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { AddScriptListener(event, call); }); });
+void ControlEventAdd(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { AddScriptListener(event, call); }); });
 }
-void ValueEventRemove(int32_t owner, int32_t which, MonoObject* call) {
-  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { RemoveScriptListener(event, call); }); });
+void ControlEventRemove(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { RemoveScriptListener(event, call); }); });
 }
-void ValueEventClear(int32_t owner, int32_t which) {
-  GuardEngineCall([&] { WithValueEvent(owner, which, [](auto& event) { event.RemoveAllListeners(); }); });
+void ControlEventClear(int32_t owner, int32_t which) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [](auto& event) { event.RemoveAllListeners(); }); });
 }
-void ValueEventInvoke(int32_t owner, int32_t which, MonoObject* boxed) {
-  GuardEngineCall([&] { WithValueEvent(owner, which, [&](auto& event) { InvokeBoxed(event, boxed); }); });
+void ControlEventInvoke(int32_t owner, int32_t which, MonoObject* boxed) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { InvokeBoxed(event, boxed); }); });
 }
 
 // --- Ondrel.Engine.RectTransform
@@ -326,14 +313,10 @@ void RegisterUiControlsBindings() {
       {"Ondrel.Engine.UI.Selectable::GetInteractable", reinterpret_cast<const void*>(&SelectableGetInteractable)},
       {"Ondrel.Engine.UI.Selectable::SetInteractable", reinterpret_cast<const void*>(&SelectableSetInteractable)},
       {"Ondrel.Engine.UI.Selectable::IsInteractableNative", reinterpret_cast<const void*>(&SelectableIsInteractable)},
-      {"Ondrel.Engine.UI.Button::AddListenerNative", reinterpret_cast<const void*>(&ButtonAddListener)},
-      {"Ondrel.Engine.UI.Button::RemoveListenerNative", reinterpret_cast<const void*>(&ButtonRemoveListener)},
-      {"Ondrel.Engine.UI.Button::ClearListeners", reinterpret_cast<const void*>(&ButtonClearListeners)},
-      {"Ondrel.Engine.UI.Button::InvokeListeners", reinterpret_cast<const void*>(&ButtonInvokeListeners)},
-      {"Ondrel.Engine.UI.ValueEvents::Add", reinterpret_cast<const void*>(&ValueEventAdd)},
-      {"Ondrel.Engine.UI.ValueEvents::Remove", reinterpret_cast<const void*>(&ValueEventRemove)},
-      {"Ondrel.Engine.UI.ValueEvents::Clear", reinterpret_cast<const void*>(&ValueEventClear)},
-      {"Ondrel.Engine.UI.ValueEvents::Invoke", reinterpret_cast<const void*>(&ValueEventInvoke)},
+      {"Ondrel.Engine.UI.ControlEvents::Add", reinterpret_cast<const void*>(&ControlEventAdd)},
+      {"Ondrel.Engine.UI.ControlEvents::Remove", reinterpret_cast<const void*>(&ControlEventRemove)},
+      {"Ondrel.Engine.UI.ControlEvents::Clear", reinterpret_cast<const void*>(&ControlEventClear)},
+      {"Ondrel.Engine.UI.ControlEvents::Invoke", reinterpret_cast<const void*>(&ControlEventInvoke)},
       {"Ondrel.Engine.RectTransform::GetVector2", reinterpret_cast<const void*>(&RectGetVector)},
       {"Ondrel.Engine.RectTransform::SetVector2", reinterpret_cast<const void*>(&RectSetVector)},
       {"Ondrel.Engine.RectTransform::GetRect", reinterpret_cast<const void*>(&RectGetRect)},
