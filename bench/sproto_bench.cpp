@@ -14,6 +14,7 @@
 #include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_packer.h"
 #include "framework/net/sproto/sp_rpc.h"
+#include "framework/net/sproto/sp_session_table.h"
 #include "framework/net/sproto/sp_stream_cache.h"
 #include "framework/net/sproto/sp_wire.h"
 #include "framework/net/sproto/sproto_builtin.h"
@@ -570,9 +571,12 @@ void BM_Hello_Request_SpRpc(benchmark::State& state) {
   Label(state, static_cast<size_t>(output.Tail()));
 }
 
-// Header {type 1, session} and body {what} written by hand, then packed.
+// Header {type 1, session} and body {what} written by hand, then packed; the session is
+// recorded as SpRpc records it, so both rows do the same work.
 void BM_Hello_Request_Struct(benchmark::State& state) {
+  const SpProtocol* hello = TheHello().rpc->AttachTypeManager()->GetProtocolByName("sayhello");
   const std::string what = "hi, i am c#";
+  SpSessionTable sessions;
   SpStream encoded(SpStream::DEFAULT_SIZE), output(SpStream::DEFAULT_SIZE);
   for (auto _ : state) {
     encoded.Reset();
@@ -587,6 +591,7 @@ void BM_Hello_Request_Struct(benchmark::State& state) {
     w.PutSlot(0, prev, 0);
     w.PutTextChunk(what.data(), what.size());
     encoded.SetTail(static_cast<int>(w.Pos()));
+    sessions.Set(SESSION, hello);
     SpPacker::Pack(encoded, output);
     benchmark::DoNotOptimize(output.Tail());
   }
@@ -609,11 +614,17 @@ struct HelloResponse {
   std::string msg;
 };
 
+// Like SpRpc::Dispatch, it unpacks into a stream it keeps, and records and takes back the
+// session as the SpRpc row records it and Dispatch takes it.
 void BM_Hello_Dispatch_Struct(benchmark::State& state) {
   Hello& h = TheHello();
+  const SpProtocol* hello = h.rpc->AttachTypeManager()->GetProtocolByName("sayhello");
+  SpSessionTable sessions;
+  SpStream unpacked(SpStream::DEFAULT_SIZE);
   for (auto _ : state) {
-    std::unique_ptr<SpStream> unpacked = SpPacker::Unpack(h.response);
-    std::span<const uint8_t> bytes = unpacked->Content();
+    sessions.Set(SESSION, hello);
+    Check(SpPacker::Unpack(h.response, unpacked));
+    std::span<const uint8_t> bytes = unpacked.Content();
     spwire::StructReader header(bytes.data(), bytes.size());
     std::string error;
     Check(header.Open(error));
@@ -623,6 +634,8 @@ void BM_Hello_Dispatch_Struct(benchmark::State& state) {
       if (f.tag == 1) session = Integer(f);
     }
     Check(error.empty() && session == SESSION);
+    const SpProtocol* protocol = nullptr;
+    Check(sessions.Take(static_cast<int>(session), protocol) && protocol == hello);
     spwire::StructReader body(bytes.data() + header.Used(), bytes.size() - header.Used());
     Check(body.Open(error));
     HelloResponse response;
@@ -632,7 +645,6 @@ void BM_Hello_Dispatch_Struct(benchmark::State& state) {
     }
     Check(error.empty());
     benchmark::DoNotOptimize(response);
-    SpStreamCache::Collect(std::move(unpacked));
   }
   Label(state, static_cast<size_t>(h.response.Tail()));
 }

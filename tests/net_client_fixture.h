@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/clock.h"
 #include "framework/net/client_net.h"
 #include "framework/net/network_manager.h"
 #include "tools/game-server/game_server.h"
@@ -32,9 +34,10 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
     client->Init();
     client->AddNetStateListener(this);
     hello = ProtocolCallback::Keyed(this, 1, [this](const std::string&, const SpObject* arg) {
-      answers[SpObject::AsString(arg, "msg", "", false)] += 1;
+      const std::string msg = SpObject::AsString(arg, "msg", "", false);
+      answers[msg] += 1;
+      answerOrder.push_back(msg);
       ++answerCount;
-      lastAnswerAt = std::chrono::steady_clock::now();
     });
     pushes = ProtocolCallback::Keyed(this, 2, [this](const std::string& name, const SpObject*) { pushed.push_back(name); });
     ProtocolProcessor::AddCallback(SpRpcOp::Response, "sayhello", hello);
@@ -66,7 +69,9 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
 
   // Frames at 60 per second (1 ms of real time apart) until done() or the time limit. With
   // reconnecting set, a drop is answered by a reconnection, and a connection that stays
-  // silent with requests outstanding is dropped as the heartbeat would, only sooner.
+  // silent with requests outstanding is dropped as the heartbeat would, only sooner. Silence
+  // is the heartbeat's: since the last byte arrived or the connect completed, so a slow start
+  // or a reconnection's gap never counts against a fresh connection.
   bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -75,15 +80,17 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
         wantConnect = false;
         Connect(true);
       }
-      if (reconnecting && client->isConnect() && client->checkIfHasCachePacks() &&
-          std::chrono::steady_clock::now() - lastAnswerAt > std::chrono::milliseconds(300)) {
-        lastAnswerAt = std::chrono::steady_clock::now();
+      if (reconnecting && client->isConnect() && client->checkIfHasCachePacks() && SilentTicks() > FORCED_DROP_SILENCE)
         client->Disconnect();
-      }
       engine::Engine::Step(1.0 / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+  }
+
+  int64_t SilentTicks() {
+    const RemoteConnection& connection = client->connection();
+    return connection.clock().localTicks() - connection.lastRecvTick();
   }
 
   void SayHello(const std::string& what) {
@@ -114,8 +121,8 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
   ProtocolCallback hello;
   ProtocolCallback pushes;
   std::map<std::string, int> answers;
+  std::vector<std::string> answerOrder;
   int answerCount = 0;
-  std::chrono::steady_clock::time_point lastAnswerAt = std::chrono::steady_clock::now();
   std::vector<std::string> pushed;
   std::vector<NetState> states;
   std::vector<std::string> params;
@@ -123,6 +130,7 @@ class NetClientCase : public ::testing::Test, public INetStateListener {
   bool wantConnect = false;
 
  private:
+  static constexpr int64_t FORCED_DROP_SILENCE = engine::TICKS_PER_SECOND * 3 / 10;
   engine::Log::SubscriptionId m_logId = 0;
   std::mutex m_logLock;
   std::vector<std::pair<engine::LogType, std::string>> m_log;

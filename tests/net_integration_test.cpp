@@ -49,7 +49,7 @@ TEST_F(NetClientCase, DelayedAnswersStillArriveInOrder) {
   for (int i = 0; i < 5; ++i) SayHello(std::to_string(i));
   ASSERT_TRUE(FramesUntil([&] { return answerCount == 5; }));
   EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(80));
-  EXPECT_EQ(answers.size(), 5u);
+  EXPECT_EQ(answerOrder, (std::vector<std::string>{"hello 0", "hello 1", "hello 2", "hello 3", "hello 4"}));
 }
 
 TEST_F(NetClientCase, FramesWrittenOneByteAtATimeAreReassembled) {

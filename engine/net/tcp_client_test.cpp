@@ -51,12 +51,18 @@ TEST_F(TcpClientTest, ConnectsReceivesAndSends) {
   auto collector = std::make_shared<Collector>();
   client.StartReceive(collector);
 
-  // More than one receive's room, so receiving goes on past the first completion.
-  std::vector<uint8_t> down(300);
-  for (size_t i = 0; i < down.size(); ++i) down[i] = static_cast<uint8_t>(i);
-  asio::write(peer, asio::buffer(down));
+  // Bursts larger than the room, of exactly the room and shorter, each written once the last
+  // was taken: receiving reads on after a full room and waits for the next bytes after a short one.
+  std::vector<uint8_t> down;
   const auto until = Clock::now() + std::chrono::seconds(5);
-  while (collector->Size() < down.size() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (size_t burst : {300, 1, 64, 128, 5}) {
+    std::vector<uint8_t> bytes(burst);
+    for (size_t i = 0; i < burst; ++i) bytes[i] = static_cast<uint8_t>(down.size() + i);
+    asio::write(peer, asio::buffer(bytes));
+    down.insert(down.end(), bytes.begin(), bytes.end());
+    while (collector->Size() < down.size() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(collector->Size(), down.size()) << "after the burst of " << burst;
+  }
   EXPECT_EQ(collector->bytes, down);
 
   const std::vector<uint8_t> up = {1, 2, 3, 4, 5};

@@ -119,4 +119,23 @@ void PoolTimer::Dispose() {
   m_state->idle.wait(lock, [&] { return !m_state->running || m_state->runningThread == me; });
 }
 
+namespace {
+
+class PoolArmedTimer final : public ArmedTimer {
+ public:
+  PoolArmedTimer(std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs) : m_timer(std::move(onExpiry), dueMs, periodMs) {}
+  void Stop() override { m_timer.Stop(); }
+
+ private:
+  PoolTimer m_timer;
+};
+
+}  // namespace
+
+TimerFactory PoolTimerFactory() {
+  return [](std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs) -> std::unique_ptr<ArmedTimer> {
+    return std::make_unique<PoolArmedTimer>(std::move(onExpiry), dueMs, periodMs);
+  };
+}
+
 }  // namespace engine

@@ -45,4 +45,18 @@ class PoolTimer {
   std::shared_ptr<State> m_state;
 };
 
+// A periodic timer as the services that arm one see it, so their tests can fire it by hand.
+// Stop never waits; destroying it waits for a running callback.
+class ArmedTimer {
+ public:
+  virtual ~ArmedTimer() = default;
+  virtual void Stop() = 0;
+};
+
+// Arms onExpiry after dueMs and then every periodMs (0: once).
+using TimerFactory = std::function<std::unique_ptr<ArmedTimer>(std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs)>;
+
+// Arms PoolTimers.
+TimerFactory PoolTimerFactory();
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/platform/atomic_file.h"
 #include "framework/net/net_test_util.h"
 #include "framework/net/network_manager.h"
 #include "framework/net/sproto/sproto_builtin.h"
@@ -75,6 +77,20 @@ class ClientNetTest : public ::testing::Test {
   ProtocolCallback push;
   std::vector<std::string> responses;
 };
+
+// States cross to the script as numbers; its enum must give each the same name.
+TEST(NetStateTest, NumbersMatchTheScriptsEnum) {
+  const auto source = engine::ReadWholeFile(std::string(MANAGED_SOURCE_DIR) + "/ClientNet.cs");
+  ASSERT_TRUE(source) << source.Error();
+  const size_t begin = source->find("enum NetState");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string block = source->substr(begin, source->find('}', begin) - begin);
+  const std::regex entry(R"((\w+) = (\d+),)");
+  int seen = 0;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), entry); it != std::sregex_iterator(); ++it, ++seen)
+    EXPECT_STREQ(NetStateName(static_cast<NetState>(std::stoi((*it)[2].str()))), (*it)[1].str().c_str());
+  EXPECT_EQ(seen, 8);
+}
 
 TEST_F(ClientNetTest, ASecondComponentDoesNotReplaceTheFirst) {
   ClientNet* second = engine::SceneObject::Create("another")->AddComponent<ClientNet>();

@@ -9,13 +9,13 @@
 #include "framework/core/game_logger.h"
 #include "framework/net/remote_connection.h"
 
-Heartbeat::Heartbeat(RemoteConnection& connection, NetTimerFactory timers)
+Heartbeat::Heartbeat(RemoteConnection& connection, engine::TimerFactory timers)
     : m_connection(connection), m_timers(std::move(timers)), m_guard(std::make_shared<TickGuard>()) {
   m_guard->owner = this;
 }
 
 Heartbeat::~Heartbeat() {
-  std::unique_ptr<NetTimer> last;
+  std::unique_ptr<engine::ArmedTimer> last;
   {
     std::lock_guard lock(m_locker);
     last = std::move(m_timer);
@@ -29,18 +29,18 @@ Heartbeat::~Heartbeat() {
 
 // Disposing a timer waits for its running callback, which may be waiting for the connection
 // lock that the caller holds; the pool does that wait instead.
-void Heartbeat::Retire(std::unique_ptr<NetTimer> timer) {
+void Heartbeat::Retire(std::unique_ptr<engine::ArmedTimer> timer) {
   if (!timer) return;
   timer->Stop();
   // Only the pool item ever holds the timers it frees, so none is freed on this thread.
   static std::mutex lock;
-  static auto* retired = new std::vector<std::unique_ptr<NetTimer>>();  // leaked on purpose
+  static auto* retired = new std::vector<std::unique_ptr<engine::ArmedTimer>>();  // leaked on purpose
   {
     std::lock_guard guard(lock);
     retired->push_back(std::move(timer));
   }
   engine::ThreadPool::Instance().Post([] {
-    std::vector<std::unique_ptr<NetTimer>> batch;
+    std::vector<std::unique_ptr<engine::ArmedTimer>> batch;
     {
       std::lock_guard guard(lock);
       batch.swap(*retired);

@@ -22,7 +22,7 @@ class Heartbeat {
   static constexpr int NETWORK_TIMOUT = 40;
   static constexpr int64_t TICK_MS = 5000;
 
-  Heartbeat(RemoteConnection& connection, NetTimerFactory timers);
+  Heartbeat(RemoteConnection& connection, engine::TimerFactory timers);
   ~Heartbeat();
   Heartbeat(const Heartbeat&) = delete;
   Heartbeat& operator=(const Heartbeat&) = delete;
@@ -46,13 +46,13 @@ class Heartbeat {
     std::mutex running;
     Heartbeat* owner = nullptr;
   };
-  static void Retire(std::unique_ptr<NetTimer> timer);
+  static void Retire(std::unique_ptr<engine::ArmedTimer> timer);
 
   std::atomic<int> m_countNextSendTime{0};
   std::atomic<int> m_countNextRecvTime{0};
   RemoteConnection& m_connection;
-  NetTimerFactory m_timers;
+  engine::TimerFactory m_timers;
   std::mutex m_locker;  // guards m_timer
-  std::unique_ptr<NetTimer> m_timer;
+  std::unique_ptr<engine::ArmedTimer> m_timer;
   std::shared_ptr<TickGuard> m_guard;
 };

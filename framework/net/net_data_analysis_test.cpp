@@ -8,7 +8,8 @@
 
 namespace {
 
-// The instance is process-wide; each test counts under its own protocol names.
+// The instance is process-wide: each test counts under its own protocol names and checks what
+// it added, so a repeated run sees the same.
 class NetDataAnalysisTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,6 +45,10 @@ TEST_F(NetDataAnalysisTest, CountsFramesAndPayloadsOnlyWhileSwitchedOn) {
   NetDataAnalysis& stats = NetDataAnalysis::GetInstance();
   EXPECT_EQ(&stats, &NetDataAnalysis::GetInstance());
 
+  const int64_t sentBefore = stats.SendCount("count.sayhello");
+  const int64_t receivedBefore = stats.ReceiveCount("sayhello");
+  const int64_t bigBefore = stats.SendCount("count.big");
+
   NetDataAnalysis::SetOpenNetAnalysis(false);
   std::vector<uint8_t> frame(20, 1);
   NetDataAnalysis::SendData("off.sayhello", frame);
@@ -55,20 +60,20 @@ TEST_F(NetDataAnalysisTest, CountsFramesAndPayloadsOnlyWhileSwitchedOn) {
   SpStream stream(SpStream::DEFAULT_SIZE);
   stream.Write(frame);
   NetDataAnalysis::SendData("count.sayhello", stream);
-  EXPECT_EQ(stats.SendCount("count.sayhello"), 40);
+  EXPECT_EQ(stats.SendCount("count.sayhello") - sentBefore, 40);
 
   SpRpcResult result;
   result.Protocol = m_schema->GetProtocolByName("sayhello");
   SpStream payload(std::vector<uint8_t>(64, 0), 4, 60, 12);
   NetDataAnalysis::RecieveData(result, payload);
-  EXPECT_EQ(stats.ReceiveCount("sayhello"), 12);
+  EXPECT_EQ(stats.ReceiveCount("sayhello") - receivedBefore, 12);
   SpRpcResult noProtocol;
   NetDataAnalysis::RecieveData(noProtocol, payload);
 
   // 64-bit counters do not wrap past 2^31.
   stats.AddSendData("count.big", int64_t{3} << 30);
   stats.AddSendData("count.big", int64_t{3} << 30);
-  EXPECT_EQ(stats.SendCount("count.big"), int64_t{6} << 30);
+  EXPECT_EQ(stats.SendCount("count.big") - bigBefore, int64_t{6} << 30);
 }
 
 TEST(NetDataAnalysisText, Layout) {
@@ -102,6 +107,7 @@ TEST(NetDataAnalysisText, Layout) {
 
 TEST_F(NetDataAnalysisTest, ConcurrentSendersAreAllCounted) {
   NetDataAnalysis& stats = NetDataAnalysis::GetInstance();
+  const int64_t before = stats.SendCount("threads.hb");
   std::vector<uint8_t> frame(7, 1);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -111,7 +117,7 @@ TEST_F(NetDataAnalysisTest, ConcurrentSendersAreAllCounted) {
   }
   for (int i = 0; i < 50; ++i) (void)stats.GetDeBugInfo();
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(stats.SendCount("threads.hb"), 4 * 1000 * 7);
+  EXPECT_EQ(stats.SendCount("threads.hb") - before, 4 * 1000 * 7);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/platform/manual_timers_test_util.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/net_state.h"
 #include "framework/net/remote_connection.h"
@@ -171,55 +172,10 @@ class RecordingListener : public INetStateListener {
   std::function<void(NetState)> onState;
 };
 
-// Armed timers that fire when the test calls Fire; the test thread plays the pool thread.
-class ManualTimers {
- public:
-  struct Armed {
-    std::function<void()> onExpiry;
-    int64_t dueMs = 0;
-    int64_t periodMs = 0;
-    bool stopped = false;
-  };
-
-  NetTimerFactory Factory() {
-    return [this](std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs) -> std::unique_ptr<NetTimer> {
-      auto armed = std::make_shared<Armed>(Armed{std::move(onExpiry), dueMs, periodMs, false});
-      m_armed.push_back(armed);
-      return std::make_unique<Handle>(armed);
-    };
-  }
-  size_t Count() const { return m_armed.size(); }
-  const Armed& At(size_t i) const { return *m_armed.at(i); }
-  void Fire(size_t i) {
-    if (!m_armed.at(i)->stopped) FireAnyway(i);
-  }
-  // Fires even a stopped timer: its callback was already on its way when it was stopped.
-  void FireAnyway(size_t i) {
-    auto armed = m_armed.at(i);  // the callback may free the handle
-    armed->onExpiry();
-  }
-  size_t LiveCount() const {
-    size_t live = 0;
-    for (const auto& a : m_armed) live += a->stopped ? 0 : 1;
-    return live;
-  }
-
- private:
-  class Handle final : public NetTimer {
-   public:
-    explicit Handle(std::shared_ptr<Armed> armed) : m_armed(std::move(armed)) {}
-    void Stop() override { m_armed->stopped = true; }
-
-   private:
-    std::shared_ptr<Armed> m_armed;
-  };
-  std::vector<std::shared_ptr<Armed>> m_armed;
-};
-
 // Steady and wall clocks that move only when the test says, and timers it fires by hand.
 struct SteppedClock {
   std::atomic<int64_t> nanos{1'000'000'000};
-  ManualTimers timers;
+  engine::ManualTimers timers;
 
   NetClock Make() {
     NetClock clock;

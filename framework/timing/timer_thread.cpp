@@ -1,7 +1,6 @@
 #include "framework/timing/timer_thread.h"
 
 #include "engine/platform/format.h"
-#include "engine/platform/pool_timer.h"
 #include "framework/core/game_logger.h"
 #include "framework/timing/loom.h"
 
@@ -9,16 +8,6 @@ namespace {
 
 constexpr uint32_t LOOP_TIMES_FOREVER = 999;
 constexpr int64_t ONE_SECOND_MS = 1000;
-
-class PoolArmedTimer final : public TimerThread::ArmedTimer {
- public:
-  PoolArmedTimer(std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs)
-      : m_timer(std::move(onExpiry), dueMs, periodMs == 0 ? engine::PoolTimer::INFINITE : periodMs) {}
-  void Stop() override { m_timer.Stop(); }
-
- private:
-  engine::PoolTimer m_timer;  // its destructor waits for a running callback
-};
 
 // Linear from slot 0, so the lowest free slot is taken.
 int LowestFree(const std::vector<std::unique_ptr<TimerThread::ArmedTimer>>& slots) {
@@ -52,12 +41,6 @@ struct TimerThread::Handlers {
 TimerThread& TimerThread::instance() {
   static TimerThread* service = new TimerThread();
   return *service;
-}
-
-TimerThread::TimerFactory TimerThread::PoolTimerFactory() {
-  return [](std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs) -> std::unique_ptr<ArmedTimer> {
-    return std::make_unique<PoolArmedTimer>(std::move(onExpiry), dueMs, periodMs);
-  };
 }
 
 TimerThread::TimerThread(TimerFactory factory)

@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/pool_timer.h"
+
 enum class TimerID : uint32_t { OneSecond = 0 };
 
 constexpr int MAX_TMR_EVENT = 9999;
@@ -45,23 +47,17 @@ struct TagTimerEvent {
 
 class TimerThread {
  public:
-  // One armed platform timer. Stop never blocks; destruction may wait for a running callback
-  // and happens only with the service lock released.
-  class ArmedTimer {
-   public:
-    virtual ~ArmedTimer() = default;
-    virtual void Stop() = 0;
-  };
-  // Arms `onExpiry` after dueMs and then every periodMs (0: once). Tests inject a manual one.
-  using TimerFactory =
-      std::function<std::unique_ptr<ArmedTimer>(std::function<void()> onExpiry, int64_t dueMs, int64_t periodMs)>;
+  // One armed platform timer; destroyed only with the service lock released, as its
+  // destruction may wait for a running callback. Tests inject a manual factory.
+  using ArmedTimer = engine::ArmedTimer;
+  using TimerFactory = engine::TimerFactory;
   // Called on the main thread for each expiry of its id that found its record.
   using TimerHandler = std::function<void(const TagTimerEvent&)>;
 
   // The process-wide service on engine pool timers; created on first use, never destroyed.
   static TimerThread& instance();
 
-  explicit TimerThread(TimerFactory factory = PoolTimerFactory());
+  explicit TimerThread(TimerFactory factory = engine::PoolTimerFactory());
   // Stops every armed timer, waits for running callbacks and drops undelivered expiries.
   ~TimerThread();
   TimerThread(const TimerThread&) = delete;
@@ -90,8 +86,6 @@ class TimerThread {
   bool TryGetTimer(uint32_t idTimeEvent, TagTimer& out) const;
   int UsedSlotCount() const;
   bool IsSlotUsed(int slot) const;
-
-  static TimerFactory PoolTimerFactory();
 
  private:
   struct Handlers;

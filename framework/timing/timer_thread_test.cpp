@@ -27,7 +27,7 @@ class TimerThreadTest : public EngineCase {
     return m_timers.TryGetTimer(id, record);
   }
 
-  ManualTimers m_manual;
+  engine::ManualTimers m_manual;
   TimerThread m_timers{m_manual.Factory()};
 };
 
@@ -75,7 +75,7 @@ TEST_F(TimerThreadTest, CountTimersExpireAndReleaseTheirSlots) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ManualTimers manual;
+    engine::ManualTimers manual;
     TimerThread timers(manual.Factory());
     timers.Init();
     c.arm(timers);

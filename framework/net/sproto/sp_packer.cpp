@@ -163,8 +163,9 @@ SpUnpackResult SpPacker::Unpack(std::span<const uint8_t> input, std::vector<uint
   return result;
 }
 
-void SpPacker::Pack(const SpStream& input, SpStream& output) {
-  std::span<const uint8_t> content = input.Content();
+void SpPacker::Pack(const SpStream& input, SpStream& output) { Pack(input.Content(), output); }
+
+void SpPacker::Pack(std::span<const uint8_t> content, SpStream& output) {
   if (content.empty()) return;
   size_t bound = MaxPackedSize(content.size()) + PACK_SLACK;
   if (!output.CanWrite(bound)) return;
@@ -175,23 +176,26 @@ void SpPacker::Pack(const SpStream& input, SpStream& output) {
 }
 
 std::unique_ptr<SpStream> SpPacker::Unpack(const SpStream& input) {
+  std::unique_ptr<SpStream> stream = SpStreamCache::Get();
+  if (Unpack(input, *stream)) return stream;
+  SpStreamCache::Collect(std::move(stream));
+  return nullptr;
+}
+
+bool SpPacker::Unpack(const SpStream& input, SpStream& output) {
   std::span<const uint8_t> packed = input.Remaining();
   size_t size = 0;
   SpUnpackResult result = UnpackedSize(packed, size);
+  output.Reset();
   if (!result.ok) {
     SpLogError("sproto unpack: " + result.error);
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<SpStream> stream = SpStreamCache::Get();
-  stream->Reset();
-  if (size == 0) return stream;
-  if (!stream->CanWrite(size)) {
-    SpStreamCache::Collect(std::move(stream));
-    return nullptr;
-  }
-  int position = stream->Position();
-  UnpackInto(packed.data(), packed.size(), stream->Data() + position);
-  stream->SetPosition(position + static_cast<int>(size));
-  stream->SetTail(stream->Position());
-  return stream;
+  if (size == 0) return true;
+  if (!output.CanWrite(size)) return false;
+  int position = output.Position();
+  UnpackInto(packed.data(), packed.size(), output.Data() + position);
+  output.SetPosition(position + static_cast<int>(size));
+  output.SetTail(output.Position());
+  return true;
 }

@@ -29,7 +29,10 @@ class SpPacker {
 
   // Packs the input stream's content into output at its position.
   static void Pack(const SpStream& input, SpStream& output);
+  static void Pack(std::span<const uint8_t> content, SpStream& output);
   // Unpacks the input stream's bytes from its position to its tail into a stream taken from
   // SpStreamCache; null (and logged) when the input is malformed.
   static std::unique_ptr<SpStream> Unpack(const SpStream& input);
+  // The same into output, replacing its content; false (and logged) when malformed.
+  static bool Unpack(const SpStream& input, SpStream& output);
 };

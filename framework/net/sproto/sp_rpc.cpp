@@ -1,6 +1,7 @@
 #include "framework/net/sproto/sp_rpc.h"
 
 #include <string>
+#include <utility>
 
 #include "framework/net/sproto/sp_log.h"
 #include "framework/net/sproto/sp_packer.h"
@@ -9,16 +10,95 @@
 
 namespace {
 
-// Returns a pooled stream to the cache when it goes out of scope.
-struct PooledStream {
-  std::unique_ptr<SpStream> stream;
-  ~PooledStream() { SpStreamCache::Collect(std::move(stream)); }
-};
-
+// Encode and unpack buffers that grew past this for one large message are let go afterwards
+// rather than kept for the connection's life.
+constexpr size_t MAX_KEPT_BUFFER = 64 * 1024;
 
 bool IsPlainInteger(const SpFieldPlan& field) {
   return field.kind == SpFieldKind::Integer && !field.isArray && !field.isDecimal;
 }
+
+struct PlainHeaderField {
+  int tag;
+  int64_t value;
+};
+
+// The count, a skip slot and a slot for each field, and each field's 12-byte chunk.
+constexpr size_t PLAIN_HEADER_MAX = 2 + 2 * 4 + 2 * 12;
+
+// Fields in tag order, each an integer: the codec's bytes for the same table, written with
+// no bounds checks into at least PLAIN_HEADER_MAX bytes.
+size_t PutPlainHeader(uint8_t* out, const PlainHeaderField* fields, size_t count) {
+  uint8_t* p = out + 2;
+  uint16_t slots = 0;
+  int prevTag = -1;
+  for (size_t i = 0; i < count; ++i) {
+    if (fields[i].tag > prevTag + 1) {
+      spwire::StoreLE(p, static_cast<uint16_t>(2 * (fields[i].tag - prevTag - 1) - 1));
+      p += 2;
+      ++slots;
+    }
+    spwire::StoreLE(p, spwire::IntegerSlot(fields[i].value));
+    p += 2;
+    ++slots;
+    prevTag = fields[i].tag;
+  }
+  spwire::StoreLE(out, slots);
+  for (size_t i = 0; i < count; ++i) {
+    int64_t value = fields[i].value;
+    if (spwire::IntegerSlot(value) != 0) continue;
+    if (spwire::FitsInt32(value)) {
+      spwire::StoreLE(p, uint32_t{4});
+      spwire::StoreLE(p + 4, static_cast<uint32_t>(static_cast<int32_t>(value)));
+      p += 8;
+    } else {
+      spwire::StoreLE(p, uint32_t{8});
+      spwire::StoreLE(p + 4, static_cast<uint64_t>(value));
+      p += 12;
+    }
+  }
+  return static_cast<size_t>(p - out);
+}
+
+// Dispatch unpacks into its thread's own stream; a dispatch from inside a hook, which finds
+// that stream in use, takes a pooled one. Per thread rather than per connection, so taking
+// it needs no atomic operation.
+struct ThreadUnpackStream {
+  SpStream stream{SpStream::DEFAULT_SIZE};
+  bool busy = false;
+};
+
+class UnpackLease {
+ public:
+  UnpackLease() {
+    thread_local ThreadUnpackStream own;
+    if (!own.busy) {
+      own.busy = true;
+      m_own = &own;
+      m_stream = &own.stream;
+    } else {
+      m_pooled = SpStreamCache::Get();
+      m_stream = m_pooled.get();
+    }
+  }
+  ~UnpackLease() {
+    if (!m_own) {
+      SpStreamCache::Collect(std::move(m_pooled));
+      return;
+    }
+    if (static_cast<size_t>(m_stream->Length()) > MAX_KEPT_BUFFER) *m_stream = SpStream(SpStream::DEFAULT_SIZE);
+    m_own->busy = false;
+  }
+  UnpackLease(const UnpackLease&) = delete;
+  UnpackLease& operator=(const UnpackLease&) = delete;
+
+  SpStream& Stream() { return *m_stream; }
+
+ private:
+  ThreadUnpackStream* m_own = nullptr;
+  SpStream* m_stream = nullptr;
+  std::unique_ptr<SpStream> m_pooled;
+};
 
 }  // namespace
 
@@ -27,8 +107,10 @@ std::unique_ptr<SpRpc> SpRpc::Create(std::shared_ptr<const SpTypeManager> hostTy
   const SpType* header = hostTypeManager->GetType(headerTypeName);
   if (!header) return nullptr;
   std::unique_ptr<SpRpc> rpc(new SpRpc());
+  rpc->m_encodeBuffer.resize(SpStream::DEFAULT_SIZE);
   rpc->mHostTypeManager = std::move(hostTypeManager);
   rpc->mHeaderType = header;
+  rpc->m_hostProtocols = SpProtocolIndex(*rpc->mHostTypeManager);
   const std::vector<SpField>& fields = header->Fields();
   bool plain = true;
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -38,6 +120,8 @@ std::unique_ptr<SpRpc> SpRpc::Create(std::shared_ptr<const SpTypeManager> hostTy
     plain = plain && IsPlainInteger(header->Plan()[i]);
   }
   rpc->m_plainHeader = plain && fields.size() <= 2;
+  if (rpc->m_headerTypeSlot >= 0) rpc->m_headerTypeTag = fields[static_cast<size_t>(rpc->m_headerTypeSlot)].Tag;
+  if (rpc->m_headerSessionSlot >= 0) rpc->m_headerSessionTag = fields[static_cast<size_t>(rpc->m_headerSessionSlot)].Tag;
   return rpc;
 }
 
@@ -54,81 +138,62 @@ bool SpRpc::Attach(std::string_view schemaText) {
 void SpRpc::Attach(std::shared_ptr<const SpTypeManager> attachTypeManager) {
   std::lock_guard<std::mutex> guard(m_lock);
   mAttachTypeManager = std::move(attachTypeManager);
+  m_attachProtocols = mAttachTypeManager ? SpProtocolIndex(*mAttachTypeManager) : SpProtocolIndex();
   // Sessions point into the previous schema.
   mSessions.Clear();
 }
 
-SpEncodeResult SpRpc::EncodeHeader(const SpProtocol* protocol, int session, SpStream& stream) const {
-  stream.Reset();
-  SpEncodeResult result;
-  if (m_plainHeader) {
-    // Fields in tag order, each an integer: the codec's bytes for the same table.
-    spwire::Writer w(stream.Data(), static_cast<size_t>(stream.Length()));
-    const std::vector<SpFieldPlan>& plan = mHeaderType->Plan();
-    int64_t values[2];
-    int tags[2];
-    size_t count = 0;
-    size_t slotCount = 0;
-    int prevTag = -1;
-    for (size_t i = 0; i < plan.size(); ++i) {
-      int slot = static_cast<int>(i);
-      if (slot == m_headerTypeSlot && protocol) values[count] = protocol->Tag;
-      else if (slot == m_headerSessionSlot && session != 0) values[count] = session;
-      else continue;
-      tags[count++] = plan[i].tag;
-      slotCount += spwire::Writer::SlotsFor(plan[i].tag, prevTag);
-      prevTag = plan[i].tag;
-    }
-    w.PutU16(static_cast<uint16_t>(slotCount));
-    prevTag = -1;
-    for (size_t i = 0; i < count; ++i) w.PutSlot(tags[i], prevTag, spwire::IntegerSlot(values[i]));
-    for (size_t i = 0; i < count; ++i) {
-      if (spwire::IntegerSlot(values[i]) == 0) w.PutIntegerChunk(values[i]);
-    }
-    result.size = w.Pos();
-    result.ok = result.size <= static_cast<size_t>(stream.Length());
-    result.overflow = !result.ok;
-  } else {
+size_t SpRpc::EncodeHeader(const SpProtocol* protocol, int session, uint8_t* out, size_t capacity,
+                           std::string& error) const {
+  if (!m_plainHeader) {
     SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
     SpDict& dict = *header.AsSpDict();
     if (m_headerTypeSlot >= 0 && protocol) dict.SetAt(static_cast<size_t>(m_headerTypeSlot), SpObject::FromInteger(protocol->Tag));
     if (m_headerSessionSlot >= 0 && session != 0) dict.SetAt(static_cast<size_t>(m_headerSessionSlot), SpObject(session));
-    result = SpCodec::EncodeTo(*mHeaderType, header, stream.Data(), static_cast<size_t>(stream.Length()));
+    SpEncodeResult result = SpCodec::EncodeTo(*mHeaderType, header, out, capacity);
+    if (result.ok) return result.size;
+    error = result.error.empty() ? std::string("too large") : result.error;
+    return 0;
   }
-  if (result.ok) {
-    stream.SetPosition(static_cast<int>(result.size));
-    stream.SetTail(stream.Position());
+  if (capacity < PLAIN_HEADER_MAX) {
+    error = "too large";
+    return 0;
   }
-  return result;
+  PlainHeaderField fields[2];
+  size_t count = 0;
+  if (m_headerTypeTag >= 0 && protocol) fields[count++] = {m_headerTypeTag, protocol->Tag};
+  if (m_headerSessionTag >= 0 && session != 0) fields[count++] = {m_headerSessionTag, session};
+  if (count == 2 && fields[0].tag > fields[1].tag) std::swap(fields[0], fields[1]);
+  return PutPlainHeader(out, fields, count);
 }
 
 bool SpRpc::EncodePackage(const SpProtocol* protocol, int session, const SpType* bodyType, const SpObject* body,
-                          std::string_view what, SpStream& stream) {
+                          std::string_view what, std::vector<uint8_t>& buffer, size_t& size) const {
   auto fail = [&](const std::string& reason) {
     SpLogError("sproto encode " + std::string(what) + ": " + reason);
     return false;
   };
-  SpEncodeResult head = EncodeHeader(protocol, session, stream);
-  if (!head.ok) return fail("header: " + (head.error.empty() ? std::string("too large") : head.error));
+  std::string error;
+  size = EncodeHeader(protocol, session, buffer.data(), buffer.size(), error);
+  if (size == 0) return fail("header: " + error);
   if (!body || !bodyType) return true;
-  SpCodec codec(mAttachTypeManager.get());
-  SpEncodeResult result = codec.Encode(*bodyType, *body, stream);
-  if (result.ok) return true;
-  if (!result.overflow) return fail(result.error);
-  if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
-    return fail(std::to_string(result.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
+  SpEncodeResult result = SpCodec::EncodeTo(*bodyType, *body, buffer.data() + size, buffer.size() - size);
+  if (!result.ok && result.overflow) {
+    if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
+      return fail(std::to_string(result.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
+    }
+    // Header and body in one buffer large enough for both; growing keeps the header.
+    buffer.resize((size + result.size + 7) / 8 * 8);
+    result = SpCodec::EncodeTo(*bodyType, *body, buffer.data() + size, buffer.size() - size);
   }
-  // Header and body both go again into one stream large enough for them.
-  stream = SpStream(static_cast<int>((head.size + result.size + 7) / 8 * 8));
-  (void)EncodeHeader(protocol, session, stream);
-  SpEncodeResult retry = codec.Encode(*bodyType, *body, stream);
-  if (!retry.ok) return fail(retry.error.empty() ? std::string("too large") : retry.error);
+  if (!result.ok) return fail(result.error.empty() ? std::string("too large") : result.error);
+  size += result.size;
   return true;
 }
 
 const SpProtocol* SpRpc::OutgoingProtocol(std::string_view proto) const {
   if (!mHostTypeManager || !mAttachTypeManager || !mHeaderType) return nullptr;
-  const SpProtocol* protocol = mAttachTypeManager->GetProtocolByName(proto);
+  const SpProtocol* protocol = m_attachProtocols.Find(proto);
   if (!protocol) SpLogError("sproto encode: unknown protocol " + std::string(proto));
   return protocol;
 }
@@ -140,10 +205,16 @@ void SpRpc::RecordSession(int session, const SpProtocol* protocol) {
 std::unique_ptr<SpStream> SpRpc::EncodeRequest(std::string_view proto, const SpObject* args, int session) {
   const SpProtocol* protocol = OutgoingProtocol(proto);
   if (!protocol) return nullptr;
-  auto stream = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
-  if (!EncodePackage(protocol, session, protocol->Request, args, proto, *stream)) return nullptr;
-  std::lock_guard<std::mutex> guard(m_lock);
-  RecordSession(session, protocol);
+  std::vector<uint8_t> buffer(SpStream::DEFAULT_SIZE);
+  size_t size = 0;
+  if (!EncodePackage(protocol, session, protocol->Request, args, proto, buffer, size)) return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    RecordSession(session, protocol);
+  }
+  auto stream = std::make_unique<SpStream>(std::move(buffer));
+  stream->SetPosition(static_cast<int>(size));
+  stream->SetTail(stream->Position());
   return stream;
 }
 
@@ -151,11 +222,15 @@ bool SpRpc::Request(std::string_view proto, const SpObject* args, int session, S
   const SpProtocol* protocol = OutgoingProtocol(proto);
   if (!protocol) return false;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!EncodePackage(protocol, session, protocol->Request, args, proto, m_encodeStream)) return false;
-  RecordSession(session, protocol);
-  m_encodeStream.Rewind();
-  SpPacker::Pack(m_encodeStream, output);
-  return true;
+  size_t size = 0;
+  bool encoded = EncodePackage(protocol, session, protocol->Request, args, proto, m_encodeBuffer, size);
+  if (encoded) {
+    RecordSession(session, protocol);
+    // Packed straight from the encoded bytes.
+    SpPacker::Pack(std::span<const uint8_t>(m_encodeBuffer.data(), size), output);
+  }
+  if (m_encodeBuffer.size() > MAX_KEPT_BUFFER) m_encodeBuffer = std::vector<uint8_t>(SpStream::DEFAULT_SIZE);
+  return encoded;
 }
 
 std::unique_ptr<SpStream> SpRpc::Request(std::string_view proto, const SpObject* args, int session) {
@@ -175,18 +250,18 @@ std::unique_ptr<SpStream> SpRpc::Response(int session, const SpObject* args) {
     SpLogError("not contain session: " + std::to_string(session));
     return nullptr;
   }
-  SpStream encoded(SpStream::DEFAULT_SIZE);
-  if (!EncodePackage(nullptr, session, protocol->Response, args, protocol->Name, encoded)) return nullptr;
+  std::vector<uint8_t> buffer(SpStream::DEFAULT_SIZE);
+  size_t size = 0;
+  if (!EncodePackage(nullptr, session, protocol->Response, args, protocol->Name, buffer, size)) return nullptr;
   auto output = std::make_unique<SpStream>(SpStream::DEFAULT_SIZE);
-  encoded.Rewind();
-  SpPacker::Pack(encoded, *output);
+  SpPacker::Pack(std::span<const uint8_t>(buffer.data(), size), *output);
   return output;
 }
 
 void SpRpc::AddSession(int session, const SpProtocol* protocol, int tag) {
   if (session == 0) return;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!protocol && mAttachTypeManager) protocol = mAttachTypeManager->GetProtocolByTag(tag);
+  if (!protocol) protocol = m_attachProtocols.FindByTag(tag);
   mSessions.Set(session, protocol);
 }
 
@@ -207,13 +282,10 @@ bool SpRpc::DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>&
     std::string ignored;
     bool ok = reader.Open(ignored);
     spwire::Field field;
-    const std::vector<SpFieldPlan>& plan = mHeaderType->Plan();
     while (ok && reader.Next(field, ignored)) {
-      std::optional<int64_t>* value = nullptr;
-      for (size_t i = 0; i < plan.size(); ++i) {
-        if (plan[i].tag != field.tag) continue;
-        value = static_cast<int>(i) == m_headerTypeSlot ? &type : &session;
-      }
+      std::optional<int64_t>* value = field.tag == m_headerTypeTag ? &type
+                                      : field.tag == m_headerSessionTag ? &session
+                                                                        : nullptr;
       if (!value) continue;
       if (field.isInline) *value = field.value;
       else if (field.size == 4 || field.size == 8) *value = spwire::LoadInteger(field.chunk, field.size);
@@ -246,23 +318,30 @@ bool SpRpc::DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>&
 }
 
 std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
-  if (!mHeaderType) return std::nullopt;
-  PooledStream unpacked{SpPacker::Unpack(stream)};
-  if (!unpacked.stream) return std::nullopt;
-  SpStream& u = *unpacked.stream;
+  // Built in place, so the decoded body is never moved.
+  std::optional<SpRpcResult> result(std::in_place);
+  if (!DispatchInto(stream, *result)) result.reset();
+  return result;
+}
+
+bool SpRpc::DispatchInto(const SpStream& stream, SpRpcResult& result) {
+  if (!mHeaderType) return false;
+  UnpackLease lease;
+  SpStream& u = lease.Stream();
+  if (!SpPacker::Unpack(stream, u)) return false;
   u.Rewind();
 
   std::optional<int64_t> type;
   std::optional<int64_t> sessionValue;
   size_t headerSize = 0;
-  if (!DecodeHeader(u.Remaining(), type, sessionValue, headerSize)) return std::nullopt;
+  if (!DecodeHeader(u.Remaining(), type, sessionValue, headerSize)) return false;
   u.SetPosition(u.Position() + static_cast<int>(headerSize));
 
   int session = 0;
   if (sessionValue) {
     if (!spwire::FitsInt32(*sessionValue)) {
       SpLogError("SpRpcResult: header session is not a 32-bit integer");
-      return std::nullopt;
+      return false;
     }
     session = static_cast<int>(*sessionValue);
   }
@@ -270,27 +349,24 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
   if (type) {
     if (!spwire::FitsInt32(*type)) {
       SpLogError("not find sproto message id, " + std::to_string(*type == INT64_MAX ? 0 : *type));
-      return std::nullopt;
+      return false;
     }
     int tag = static_cast<int>(*type);
-    if (m_onRequestData && !m_onRequestData(u, tag)) return std::nullopt;
-    const SpProtocol* protocol = mHostTypeManager->GetProtocolByTag(tag);
+    if (m_onRequestData && !m_onRequestData(u, tag)) return false;
+    const SpProtocol* protocol = m_hostProtocols.FindByTag(tag);
     if (!protocol) {
       SpLogError("not find sproto message id, " + std::to_string(tag));
-      return std::nullopt;
+      return false;
     }
-    SpRpcResult result;
     result.Session = session;
     result.Protocol = protocol;
     result.Op = SpRpcOp::Request;
     if (protocol->Request) {
-      SpObject arg;
-      SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Request, u.Remaining(), arg);
+      SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Request, u.Remaining(), result.Arg.emplace());
       if (!body.ok) {
         SpLogError("SpRpcResult: " + protocol->Name + " request: " + body.error);
-        return std::nullopt;
+        return false;
       }
-      result.Arg = std::move(arg);
     }
     if (session != 0) {
       std::lock_guard<std::mutex> guard(m_lock);
@@ -299,44 +375,33 @@ std::optional<SpRpcResult> SpRpc::Dispatch(const SpStream& stream) {
       }
       mServerSessions.Set(session, protocol);
     }
-    return result;
+    return true;
   }
 
   const SpProtocol* protocol = nullptr;
-  bool passOn = true;
-  if (m_onResponseData) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      (void)mSessions.Find(session, protocol);
-    }
-    // Called without the lock: the hook may send.
-    passOn = m_onResponseData(u, protocol, session);
-    std::lock_guard<std::mutex> guard(m_lock);
-    mSessions.Erase(session);
-  } else {
+  {
     std::lock_guard<std::mutex> guard(m_lock);
     (void)mSessions.Take(session, protocol);
   }
-  SpRpcResult result;
+  // Called without the lock: the hook may send.
+  bool passOn = !m_onResponseData || m_onResponseData(u, protocol, session);
   result.Session = session;
   result.Protocol = protocol;
   result.Op = SpRpcOp::Response;
   if (!passOn) {
     result.bProcess = true;
-    return result;
+    return true;
   }
   if (!protocol) {
     SpLogError("not contain session: " + std::to_string(session));
-    return std::nullopt;
+    return false;
   }
   if (protocol->Response) {
-    SpObject arg;
-    SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Response, u.Remaining(), arg);
+    SpDecodeResult body = SpCodec::DecodeFrom(*protocol->Response, u.Remaining(), result.Arg.emplace());
     if (!body.ok) {
       SpLogError("SpRpcResult: " + protocol->Name + " response: " + body.error);
-      return std::nullopt;
+      return false;
     }
-    result.Arg = std::move(arg);
   }
-  return result;
+  return true;
 }

@@ -6,8 +6,8 @@
 // The client's pending requests (mSessions) and the server's pending requests
 // (mServerSessions) are separate tables: a server request that reuses a session number can
 // never change how the client's own response is decoded. Both are guarded by one lock.
-// Request into a caller's stream reuses one encode stream, Dispatch the pooled unpack
-// streams, and a plain header never becomes a table, so in steady state they make no heap
+// Request into a caller's stream reuses one encode buffer, Dispatch its thread's unpack
+// stream, and a plain header never becomes a table, so in steady state they make no heap
 // allocation.
 
 #include <functional>
@@ -15,10 +15,13 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/net/sproto/sp_codec.h"
 #include "framework/net/sproto/sp_object.h"
+#include "framework/net/sproto/sp_protocol_index.h"
 #include "framework/net/sproto/sp_session_table.h"
 #include "framework/net/sproto/sp_stream.h"
 #include "framework/net/sproto/sp_type.h"
@@ -84,17 +87,20 @@ class SpRpc {
   SpRpc() = default;
 
   // Header {type: the protocol's tag unless protocol is null, session unless 0} then the
-  // optional body into stream from its start; when the body does not fit, the stream is
-  // replaced by one of the needed size. False (and logged) on failure.
+  // optional body into buffer from its start, growing it when the body does not fit; size is
+  // the package's. False (and logged) on failure.
   bool EncodePackage(const SpProtocol* protocol, int session, const SpType* bodyType, const SpObject* body,
-                     std::string_view what, SpStream& stream);
-  SpEncodeResult EncodeHeader(const SpProtocol* protocol, int session, SpStream& stream) const;
+                     std::string_view what, std::vector<uint8_t>& buffer, size_t& size) const;
+  // Bytes of the header written at out; 0 with the reason in error when it does not encode.
+  size_t EncodeHeader(const SpProtocol* protocol, int session, uint8_t* out, size_t capacity, std::string& error) const;
   // The header's type and session (each unset when absent) and its size; false (and logged)
   // when it does not decode.
   bool DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
                     size_t& used) const;
   // The outgoing protocol named proto, or null (logged) when it is unknown or a schema is missing.
   const SpProtocol* OutgoingProtocol(std::string_view proto) const;
+  // Dispatch into result; false when there is no result.
+  bool DispatchInto(const SpStream& stream, SpRpcResult& result);
   // Caller holds m_lock.
   void RecordSession(int session, const SpProtocol* protocol);
 
@@ -103,14 +109,19 @@ class SpRpc {
   const SpType* mHeaderType = nullptr;
   int m_headerTypeSlot = -1;  // slot of the header's "type" field, -1 when it has none
   int m_headerSessionSlot = -1;
+  int m_headerTypeTag = -1;  // tags of the same fields, -1 when absent
+  int m_headerSessionTag = -1;
   // The header holds nothing but plain integer "type" and "session" fields (the usual
   // "package"): it is then written and read on the wire directly, without a table.
   bool m_plainHeader = false;
-  // Guards the session tables and m_encodeStream.
+  SpProtocolIndex m_hostProtocols;
+  // Set with the outgoing schema; read without the lock like the schema itself.
+  SpProtocolIndex m_attachProtocols;
+  // Guards the session tables and m_encodeBuffer.
   mutable std::mutex m_lock;
   SpSessionTable mSessions;
   SpSessionTable mServerSessions;
-  SpStream m_encodeStream;  // reused by Request into a caller's stream
+  std::vector<uint8_t> m_encodeBuffer;  // reused by Request into a caller's stream
   RequestHook m_onRequestData;
   ResponseHook m_onResponseData;
 };

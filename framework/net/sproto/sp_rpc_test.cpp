@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "framework/net/sproto/sp_log_capture.h"
 #include "framework/net/sproto/sp_packer.h"
@@ -260,6 +261,82 @@ TEST_F(SpRpcTest, GarbagePacketsAreLoggedAndDropped) {
   EXPECT_GT(log.Errors().size(), 4u);
   // The session survives noise only if no mutated packet happened to answer it.
   EXPECT_LE(m_rpc->PendingSessionCount(), 1u);
+}
+
+// A hook that dispatches another package must not disturb the one whose body is still to be
+// decoded after the hook returns.
+TEST_F(SpRpcTest, AHookMayDispatchAnotherPackage) {
+  SpObject hello(ArgType::Table, {"what", "hi"});
+  ASSERT_NE(m_rpc->Request("sayhello", &hello, 1), nullptr);
+  ASSERT_NE(m_rpc->Request("sayhello", &hello, 2), nullptr);
+  SpObject outer(ArgType::Table, {"error_code", 1, "msg", "the outer answer, longer than a word"});
+  SpObject inner(ArgType::Table, {"error_code", 2, "msg", "inner"});
+  SpStream innerPackage = ServerPackage(SpObject(ArgType::Table, {"session", 2}), C2sType("sayhello.response"), &inner);
+  std::optional<SpRpcResult> nested;
+  m_rpc->SetResponseHook([&](SpStream&, const SpProtocol*, int session) {
+    if (session == 1) nested = m_rpc->Dispatch(innerPackage);
+    return true;
+  });
+  std::optional<SpRpcResult> result =
+      m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 1}), C2sType("sayhello.response"), &outer));
+  ASSERT_TRUE(result && result->Arg && nested && nested->Arg);
+  EXPECT_EQ(*result->Arg, outer);
+  EXPECT_EQ(*nested->Arg, inner);
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 0u);
+}
+
+// Request and Dispatch reuse their buffers: a large package grows them and the next small
+// one must still come out whole and alone.
+TEST_F(SpRpcTest, LargeAndSmallPackagesInTurn) {
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& msg : {std::string(200 * 1024, 'm'), std::string("ok")}) {
+      SCOPED_TRACE(msg.size());
+      SpObject hello(ArgType::Table, {"what", msg});
+      std::unique_ptr<SpStream> request = m_rpc->Request("sayhello", &hello, 8);
+      ASSERT_NE(request, nullptr);
+      std::vector<uint8_t> body;
+      EXPECT_EQ(Header(*request, &body), SpObject(ArgType::Table, {"type", 1, "session", 8}));
+      SpObject sent;
+      ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), body, sent).ok);
+      EXPECT_EQ(sent, hello);
+      SpObject answer(ArgType::Table, {"error_code", round, "msg", msg});
+      std::optional<SpRpcResult> result =
+          m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 8}), C2sType("sayhello.response"), &answer));
+      ASSERT_TRUE(result && result->Arg);
+      EXPECT_EQ(*result->Arg, answer);
+    }
+  }
+}
+
+// One SpRpc on two threads, as the heartbeat thread and the main thread share it: each sends
+// its own sessions and dispatches their answers while the other does the same.
+TEST_F(SpRpcTest, TwoThreadsRequestAndDispatchOnOneRpc) {
+  constexpr int ROUNDS = 400;
+  std::vector<SpStream> answers;
+  for (int session = 1; session <= 2 * ROUNDS; ++session) {
+    SpObject answer(ArgType::Table, {"error_code", session, "msg", "answer " + std::to_string(session)});
+    answers.push_back(ServerPackage(SpObject(ArgType::Table, {"session", session}), C2sType("sayhello.response"), &answer));
+  }
+  auto run = [&](int first, int& failures) {
+    SpObject hello(ArgType::Table, {"what", "from thread " + std::to_string(first)});
+    SpStream output(SpStream::DEFAULT_SIZE);
+    for (int session = first; session <= 2 * ROUNDS; session += 2) {
+      output.Reset();
+      if (!m_rpc->Request("sayhello", &hello, session, output)) ++failures;
+      std::optional<SpRpcResult> result = m_rpc->Dispatch(answers[static_cast<size_t>(session - 1)]);
+      if (!result || !result->Arg || SpObject::AsInt(&*result->Arg, "error_code", -1, false) != session ||
+          SpObject::AsString(&*result->Arg, "msg", "", false) != "answer " + std::to_string(session)) {
+        ++failures;
+      }
+    }
+  };
+  int oddFailures = 0, evenFailures = 0;
+  std::thread odd(run, 1, std::ref(oddFailures));
+  run(2, evenFailures);
+  odd.join();
+  EXPECT_EQ(oddFailures, 0);
+  EXPECT_EQ(evenFailures, 0);
+  EXPECT_EQ(m_rpc->PendingSessionCount(), 0u);
 }
 
 

@@ -29,17 +29,6 @@ SpStream::SpStream(std::vector<uint8_t> bytes, int offset, int count, int tail) 
   mPosition = mOffset;
 }
 
-std::span<const uint8_t> SpStream::Content() const {
-  return {mBuffer.data() + mOffset, static_cast<size_t>(mTail - mOffset)};
-}
-
-std::span<const uint8_t> SpStream::Remaining() const {
-  if (mPosition >= mTail) return {};
-  return {mBuffer.data() + mPosition, static_cast<size_t>(mTail - mPosition)};
-}
-
-void SpStream::SetTail(int tail) { mTail = std::clamp(tail, mOffset, mLength); }
-
 bool SpStream::CanWrite(size_t n) {
   if (mPosition <= mLength && n <= static_cast<size_t>(mLength - mPosition)) return true;
   size_t oldSize = mBuffer.size();

@@ -2,6 +2,7 @@
 // SpStream: a byte buffer with a content window [mOffset, mTail) and a read/write position.
 // Writes grow the buffer as needed (see CanWrite); reads never pass the tail.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,15 +26,20 @@ class SpStream {
   int Position() const { return mPosition; }
   int Tail() const { return mTail; }
   // Content bytes, offset to tail.
-  std::span<const uint8_t> Content() const;
+  std::span<const uint8_t> Content() const {
+    return {mBuffer.data() + mOffset, static_cast<size_t>(mTail - mOffset)};
+  }
   // Bytes from the position to the tail.
-  std::span<const uint8_t> Remaining() const;
+  std::span<const uint8_t> Remaining() const {
+    if (mPosition >= mTail) return {};
+    return {mBuffer.data() + mPosition, static_cast<size_t>(mTail - mPosition)};
+  }
   bool IsOverflow() const { return mPosition > mLength; }
 
   // Position may be set anywhere from 0 to past mLength (an encoder marks overflow that way);
   // reads and writes at an invalid position do nothing.
   void SetPosition(int position) { mPosition = position < 0 ? 0 : position; }
-  void SetTail(int tail);
+  void SetTail(int tail) { mTail = std::clamp(tail, mOffset, mLength); }
   void Rewind() { mPosition = mOffset; }
   // Empty again: position and tail back to the offset.
   void Reset() { mPosition = mTail = mOffset; }
