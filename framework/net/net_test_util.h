@@ -90,6 +90,31 @@ class LoopbackPeer {
   std::thread m_thread;
 };
 
+// A loopback listener that never accepts: connects complete in its queue and nothing is ever
+// read, so a client's writes soon fill the socket's buffers and its sends block.
+class DeafListener {
+ public:
+  DeafListener() {
+    m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;  // inherited by the queued connection: fills sooner
+    ::setsockopt(m_listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(::bind(m_listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::listen(m_listening, 4), 0);
+    ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+  }
+  ~DeafListener() { ::close(m_listening); }
+  int Port() const { return m_port; }
+
+ private:
+  int m_listening = -1;
+  int m_port = 0;
+};
+
 // A loopback listener whose accept queue is full, so a further connect stays pending.
 class FullListener {
  public:
