@@ -19,7 +19,8 @@ static class NativeObjects
         GUIDE_MASK_BHV = 80, EVENT_PERMEATE = 81, CIRCLE_SHADER_CONTROLLER = 82, EVENT_PENETRATE = 83, NEW_GUIDE = 84,
         TAP_COL_MGR = 85, CANVAS = 86,
         TOGGLE = 50, SLIDER = 51, INPUT_FIELD = 52, DROPDOWN = 53, UI_EVENT_LISTENER = 54, DRAG = 55, ROTARY_TABLE_PANEL = 56,
-        CAMERA_COL = 57;
+        CAMERA_COL = 57,
+        RECT_TRANSFORM = 110, GRAPHIC = 111, SELECTABLE = 112;
 
     internal static Object Wrap(int id, int kind)
     {
@@ -81,6 +82,9 @@ static class NativeObjects
             case DRAG: return new Drag(id);
             case ROTARY_TABLE_PANEL: return new RotaryTablePanel(id);
             case CAMERA_COL: return new CameraCol(id);
+            case RECT_TRANSFORM: return new RectTransform(id);
+            case GRAPHIC: return new Ondrel.Engine.UI.Graphic(id);
+            case SELECTABLE: return new Ondrel.Engine.UI.Selectable(id);
             default: return new Object(id);
         }
     }

@@ -29,6 +29,10 @@ class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
+    AttachHost();
+  }
+  // The host and the log capture on the engine as it is (a test that built its scene first).
+  void AttachHost() {
     AppConst::DebugMode = false;
     m_subscription = engine::Log::SubscribeMainThread(
         [this](const std::string& text, const std::string&, engine::LogType type) { m_lines.push_back({text, type}); });

@@ -48,6 +48,34 @@ TEST(UIEventTest, ChangesDuringACallTakeEffectFromTheNextCall) {
   EXPECT_FALSE(clearing.RemoveListener(12345));
 }
 
+TEST(UIEventTest, RemoveListenersIfTakesEveryMatchFromTheNextCall) {
+  struct Tagged {
+    int tag;
+    std::vector<int>* calls;
+    void operator()() const { calls->push_back(tag); }
+  };
+  UIEvent<> event;
+  std::vector<int> calls;
+  event.AddListener(Tagged{1, &calls});
+  std::vector<int> removed;
+  event.AddListener([&] {
+    calls.push_back(0);
+    removed.push_back(event.RemoveListenersIf([](const UIEvent<>::Listener& l) {
+      const Tagged* tagged = l.target<Tagged>();
+      return tagged != nullptr && tagged->tag == 1;
+    }));
+  });
+  event.AddListener(Tagged{1, &calls});
+  event.AddListener(Tagged{2, &calls});
+  event.Invoke();
+  EXPECT_EQ(calls, (std::vector<int>{1, 0, 1, 2}));
+  calls.clear();
+  event.Invoke();
+  EXPECT_EQ(calls, (std::vector<int>{0, 2})) << "both matches went, the others kept their order";
+  EXPECT_EQ(removed, (std::vector<int>{2, 0}));
+  EXPECT_EQ(event.ListenerCount(), 2);
+}
+
 TEST(ControlsTest, ButtonClicksOnlyWhenInteractable) {
   UiHarness ui;
   Button& button = ui.AddButton("Ok", {100, 100, 200, 80});

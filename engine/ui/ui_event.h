@@ -41,6 +41,15 @@ class UIEvent {
     m_entries = std::make_shared<const Entries>(std::move(next));
     return true;
   }
+  // Removes every listener `match(const Listener&)` accepts; returns how many went.
+  template <class Match>
+  int RemoveListenersIf(Match&& match) {
+    Entries next = Snapshot();
+    const auto removed = std::erase_if(next, [&](const Entry& e) { return match(std::as_const(*e.listener)); });
+    if (removed == 0) return 0;
+    m_entries = std::make_shared<const Entries>(std::move(next));
+    return static_cast<int>(removed);
+  }
   void RemoveAllListeners() { m_entries.reset(); }
   int ListenerCount() const { return m_entries ? static_cast<int>(m_entries->size()) : 0; }
 

@@ -90,35 +90,53 @@ class LoopbackPeer {
   std::thread m_thread;
 };
 
-// A loopback listener whose accept queue is full, so a further connect stays pending.
-class FullListener {
+// A listening socket on 127.0.0.1 and a free port that never accepts by itself.
+class LoopbackListener {
  public:
-  FullListener() {
+  explicit LoopbackListener(int backlog, int receiveBuffer = 0) {
     m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    EXPECT_EQ(::bind(m_listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(::listen(m_listening, 0), 0);
-    ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    // Inherited by the connections it queues.
+    if (receiveBuffer > 0) ::setsockopt(m_listening, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    m_address.sin_family = AF_INET;
+    m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(m_address);
+    EXPECT_EQ(::bind(m_listening, reinterpret_cast<sockaddr*>(&m_address), sizeof(m_address)), 0);
+    EXPECT_EQ(::listen(m_listening, backlog), 0);
+    ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&m_address), &length);
+  }
+  ~LoopbackListener() { ::close(m_listening); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+  int Port() const { return ntohs(m_address.sin_port); }
+
+ protected:
+  int m_listening = -1;
+  sockaddr_in m_address{};
+};
+
+// Connects complete in its queue and nothing is ever read, so a client's writes soon fill the
+// socket's buffers and its sends block.
+class DeafListener : public LoopbackListener {
+ public:
+  DeafListener() : LoopbackListener(4, 4096) {}
+};
+
+// Its accept queue is full, so a further connect stays pending.
+class FullListener : public LoopbackListener {
+ public:
+  FullListener() : LoopbackListener(0) {
     for (int i = 0; i < 4; ++i) {
       int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+      (void)::connect(filler, reinterpret_cast<sockaddr*>(&m_address), sizeof(m_address));
       m_fillers.push_back(filler);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ~FullListener() {
     for (int fd : m_fillers) ::close(fd);
-    ::close(m_listening);
   }
-  int Port() const { return m_port; }
 
  private:
-  int m_listening = -1;
-  int m_port = 0;
   std::vector<int> m_fillers;
 };
 

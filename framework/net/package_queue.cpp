@@ -5,7 +5,6 @@
 void PackageQueue::pushCmd(SpStream stream) {
   std::lock_guard lock(_dataLocker);
   _cmdList.push_back(std::move(stream));
-  _hasCmds.store(true, std::memory_order_release);
 }
 
 void PackageQueue::pushCmds(std::vector<SpStream>& streams) {
@@ -16,16 +15,12 @@ void PackageQueue::pushCmds(std::vector<SpStream>& streams) {
     } else {
       _cmdList.insert(_cmdList.end(), std::make_move_iterator(streams.begin()), std::make_move_iterator(streams.end()));
     }
-    _hasCmds.store(true, std::memory_order_release);
   }
   streams.clear();
 }
 
 void PackageQueue::getCmdListAndClear(std::vector<SpStream>& list) {
-  // A push racing this check is taken by the next call.
-  if (!_hasCmds.load(std::memory_order_acquire)) return;
   std::lock_guard lock(_dataLocker);
-  _hasCmds.store(false, std::memory_order_relaxed);
   if (list.empty()) {
     // Hands the whole buffer over: the receive thread waits for a swap, not a copy.
     list.swap(_cmdList);
@@ -38,5 +33,4 @@ void PackageQueue::getCmdListAndClear(std::vector<SpStream>& list) {
 void PackageQueue::Clear() {
   std::lock_guard lock(_dataLocker);
   _cmdList.clear();
-  _hasCmds.store(false, std::memory_order_relaxed);
 }

@@ -2,7 +2,6 @@
 // The hand-over of received frames from the socket's receive thread to the main thread, which
 // takes them all at once during the connection's per-frame update.
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,12 +15,10 @@ class PackageQueue {
   // capacity stays for the next batch).
   void pushCmds(std::vector<SpStream>& streams);
   // Main thread: appends every queued frame to list, in arrival order, and empties the queue.
-  // An empty queue is seen without taking the lock, so idle frames never meet the receive thread.
   void getCmdListAndClear(std::vector<SpStream>& list);
   void Clear();
 
  private:
   std::vector<SpStream> _cmdList;
   std::mutex _dataLocker;
-  std::atomic<bool> _hasCmds{false};  // set under _dataLocker with each push
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -410,6 +413,49 @@ TEST_F(RemoteConnectionTest, HeartbeatSendsEveryFifteenSecondsAndDisconnectsAfte
   EXPECT_EQ(clock.timers.LiveCount(), 0u);
   EXPECT_EQ(log.Count(LogType::Log, "disconnect."), 1u);
   EXPECT_FALSE(connection->isConnect());
+}
+
+TEST_F(RemoteConnectionTest, CloseWakesAHeartbeatTickBlockedInItsSend) {
+  DeafListener deaf;
+  auto connection = Make(true);  // the sample schema encodes "heartbeat"
+  ConnectTo(*connection, deaf.Port());
+  // Fill the socket's buffers behind the connection's back, so the tick's send blocks.
+  const std::string connectLine = log.Of(LogType::Log).at(0);
+  const int handle = std::stoi(connectLine.substr(connectLine.rfind("handle: ") + 8));
+  const std::vector<uint8_t> filler(16384, 0);
+  while (::send(handle, filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  clock.timers.Fire(0);
+  clock.timers.Fire(0);  // the third tick sends
+
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> returned{false};
+  std::atomic<Clock::rep> returnedAt{0};
+  std::thread tick([&] {
+    clock.timers.Fire(0);
+    returnedAt = Clock::now().time_since_epoch().count();
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(returned) << "the tick's send did not block";
+  const Clock::time_point closeAt = Clock::now();
+  connection->Close();
+  const Clock::duration closeTook = Clock::now() - closeAt;
+  tick.join();
+  // Woken by the close, not by the send's own 500 ms deadline (400 ms after the close).
+  EXPECT_LT(closeTook, std::chrono::milliseconds(300));
+  EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - closeAt, std::chrono::milliseconds(300));
+  EXPECT_FALSE(log.Contains(LogType::Warning, "send error")) << "a send ended by a close is quiet";
+
+  // The old connection's tick, already on its way, leaves the new connection alone.
+  LoopbackPeer peer;
+  ConnectTo(*connection, peer.Port());
+  const size_t heard = listener.states.size();
+  clock.Advance(100);
+  clock.timers.FireAnyway(0);
+  for (int frame = 0; frame < 5; ++frame) connection->Update(0.02f);
+  EXPECT_EQ(listener.states.size(), heard);
+  EXPECT_TRUE(connection->isConnect());
 }
 
 TEST_F(RemoteConnectionTest, ReceivedBytesKeepTheConnectionAlive) {

@@ -59,9 +59,8 @@ int32_t SceneObjectCreate(MonoString* name) {
 int32_t SceneObjectFind(MonoString* nameOrPath) {
   return GuardEngineCall([&] { return ScriptObjects::Register(engine::SceneObject::Find(ToUtf8(nameOrPath))); });
 }
-int32_t SceneObjectGetTransform(int32_t id) {
-  return GuardEngineCall(
-      [&] { return ScriptObjects::Register(ScriptObjects::Get<engine::SceneObject>(id)->GetTransform()); });
+int32_t SceneObjectGetTransform(int32_t id, int32_t* kind) {
+  return GuardEngineCall([&] { return HandToScript(ScriptObjects::Get<engine::SceneObject>(id)->GetTransform(), kind); });
 }
 MonoBoolean SceneObjectGetActive(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::SceneObject>(id)->ActiveSelf(); });
@@ -99,8 +98,8 @@ void TransformSetVector(int32_t id, int32_t which, const engine::Vector3* value)
     }
   });
 }
-int32_t TransformGetParent(int32_t id) {
-  return GuardEngineCall([&] { return ScriptObjects::Register(ScriptObjects::Get<engine::Transform>(id)->Parent()); });
+int32_t TransformGetParent(int32_t id, int32_t* kind) {
+  return GuardEngineCall([&] { return HandToScript(ScriptObjects::Get<engine::Transform>(id)->Parent(), kind); });
 }
 void TransformSetParent(int32_t id, int32_t parentId) {
   GuardEngineCall([&] {

@@ -152,6 +152,7 @@ void HotFixMgr::InitializeScriptRuntime() {
   RegisterUiLoopBindings();
   RegisterUiGuideBindings();
   RegisterUiBindingBindings();
+  RegisterUiControlsBindings();
   RegisterNetBindings();
 }
 

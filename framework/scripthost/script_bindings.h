@@ -42,6 +42,9 @@ void RegisterScriptDelegates();
 // UGUITool, UIEventListener, the value controls and the small widgets (Drag, the prize wheel,
 // CameraCol, InputUtils).
 void RegisterUiBindingBindings();
+// Graphic, Text's layout members, Selectable, Button.onClick, RectTransform, and the
+// hierarchy members of Transform and SceneObject.
+void RegisterUiControlsBindings();
 // ClientNet: connect, send table requests, the connection's states and answers.
 void RegisterNetBindings();
 // The game server ("HOST:PORT") the script connects to; empty for none.

@@ -96,6 +96,7 @@ void ScriptObjects::ThrowWrongType(int id, const char* typeName) {
 
 int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const engine::SceneObject*>(obj)) return 1;
+  if (dynamic_cast<const engine::ui::RectTransform*>(obj)) return 110;
   if (dynamic_cast<const engine::Transform*>(obj)) return 2;
   if (dynamic_cast<const FoodItem*>(obj)) return 3;
   if (dynamic_cast<const PrefabBinder*>(obj)) return 4;
@@ -132,6 +133,8 @@ int32_t ScriptObjects::KindOf(const engine::Object* obj) {
   if (dynamic_cast<const Drag*>(obj)) return 55;
   if (dynamic_cast<const RotaryTablePanel*>(obj)) return 56;
   if (dynamic_cast<const CameraCol*>(obj)) return 57;
+  if (dynamic_cast<const engine::ui::Graphic*>(obj)) return 111;
+  if (dynamic_cast<const engine::ui::Selectable*>(obj)) return 112;
   if (dynamic_cast<const engine::Component*>(obj)) return 6;
   if (dynamic_cast<const engine::TextAsset*>(obj)) return 8;
   if (dynamic_cast<const engine::AudioClip*>(obj)) return 21;

@@ -13,6 +13,7 @@
 #include "engine/script/internal_call.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
 #include "framework/resources/animation_event_trigger.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/game_icon_so.h"
@@ -242,6 +243,13 @@ engine::Component* GetOrAdd(engine::SceneObject& object, bool add) {
   return object.GetComponent<T>();
 }
 
+// Base classes: found as their most derived binding class, never made.
+template <class T>
+engine::Component* GetOnly(engine::SceneObject& object, bool add) {
+  if (add) throw std::invalid_argument("AddComponent: " + engine::TypeOf<T>().FullName() + " is a base class; add a concrete one");
+  return object.GetComponent<T>();
+}
+
 int32_t LookupComponent(int32_t sceneObjectId, MonoString* typeName, MonoBoolean add, int32_t* kind) {
   return GuardEngineCall([&] {
     using Lookup = engine::Component* (*)(engine::SceneObject&, bool);
@@ -249,6 +257,10 @@ int32_t LookupComponent(int32_t sceneObjectId, MonoString* typeName, MonoBoolean
         {"Image", &GetOrAdd<engine::ui::Image>},
         {"RawImage", &GetOrAdd<engine::ui::RawImage>},
         {"Button", &GetOrAdd<engine::ui::Button>},
+        {"Text", &GetOrAdd<engine::ui::Text>},
+        {"RectTransform", &GetOrAdd<engine::ui::RectTransform>},
+        {"Graphic", &GetOnly<engine::ui::Graphic>},
+        {"Selectable", &GetOnly<engine::ui::Selectable>},
         {"ParticleSystem", &GetOrAdd<engine::render::ParticleSystem>},
         {"ParticleTimer", &GetOrAdd<ParticleTimer>},
         {"EffPlayer", &GetOrAdd<EffPlayer>},

@@ -11,8 +11,10 @@ namespace Ondrel.Engine
         // By name or "Root/Child/Name" path; null when there is none.
         public static SceneObject Find(string nameOrPath) { return Wrap(FindNative(nameOrPath)); }
 
-        public Transform transform { get { return (Transform)NativeObjects.Wrap(GetTransform(m_id), NativeObjects.TRANSFORM); } }
+        public Transform transform { get { int kind; int id = GetTransform(m_id, out kind); return (Transform)NativeObjects.Wrap(id, kind); } }
         public bool activeSelf { get { return GetActive(m_id); } }
+        // Active itself and under active parents: what takes part in frames, drawing and taps.
+        public bool activeInHierarchy { get { return GetActiveInHierarchy(m_id); } }
         public void SetActive(bool value) { SetActiveNative(m_id, value); }
 
         internal static SceneObject Wrap(int id) { return (SceneObject)NativeObjects.Wrap(id, NativeObjects.SCENE_OBJECT); }
@@ -22,9 +24,11 @@ namespace Ondrel.Engine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int FindNative(string nameOrPath);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int GetTransform(int id);
+        static extern int GetTransform(int id, out int kind);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool GetActive(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool GetActiveInHierarchy(int id);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void SetActiveNative(int id, bool value);
     }

@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace Ondrel.Engine.UI
 {
     // An on/off control; setting a new state notifies its listeners.
-    public sealed class Toggle : Component
+    public sealed class Toggle : Selectable
     {
         internal Toggle(int id) : base(id) { }
 
@@ -14,7 +14,7 @@ namespace Ondrel.Engine.UI
     }
 
     // A value between its minimum and maximum; setting a new value notifies its listeners.
-    public sealed class Slider : Component
+    public sealed class Slider : Selectable
     {
         internal Slider(int id) : base(id) { }
 
@@ -25,7 +25,7 @@ namespace Ondrel.Engine.UI
     }
 
     // An editable single-line text.
-    public sealed class InputField : Component
+    public sealed class InputField : Selectable
     {
         internal InputField(int id) : base(id) { }
 
@@ -36,7 +36,7 @@ namespace Ondrel.Engine.UI
     }
 
     // A choice of one option by index.
-    public sealed class Dropdown : Component
+    public sealed class Dropdown : Selectable
     {
         internal Dropdown(int id) : base(id) { }
 

@@ -25,10 +25,46 @@ SpObject MakeDouble(const uint8_t* p) { return SpObject(std::bit_cast<double>(Lo
 bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject& out, size_t& used, int depth,
                   std::string& error);
 
+// A plain type's struct that fills its chunk exactly, decoded without recursion; false with
+// `out` left Null on anything else, which the general path then decodes or reports.
+[[gnu::always_inline]] inline bool DecodePlainChunk(const SpType& type, const uint8_t* data, size_t size, SpObject& out) {
+  std::string ignored;
+  spwire::StructReader reader(data, size);
+  if (!reader.Open(ignored)) return false;
+  new (&out) SpObject(SpObject::CreateWithKeys(type.FiledsNames()));
+  SpDict& dict = *out.AsSpDict();
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
+  size_t cursor = 0;
+  spwire::Field wire;
+  bool ok = true;
+  while (ok && reader.Next(wire, ignored)) {
+    while (cursor < fieldCount && plan[cursor].tag < wire.tag) ++cursor;
+    if (cursor == fieldCount || plan[cursor].tag != wire.tag) continue;
+    SpObject& slot = dict.SlotAt(cursor);
+    if (plan[cursor].op == SpFieldOp::Boolean) {
+      ok = wire.isInline;
+      if (ok) new (&slot) SpObject(wire.value != 0);
+    } else if (wire.isInline) {
+      new (&slot) SpObject(static_cast<int>(wire.value));
+    } else {
+      ok = wire.size == 4 || wire.size == 8;
+      if (ok) new (&slot) SpObject(SpObject::FromInteger(spwire::LoadInteger(wire.chunk, wire.size)));
+    }
+  }
+  if (ok && ignored.empty() && reader.Used() == size) return true;
+  out = SpObject();
+  return false;
+}
+
 bool DecodeStructChunk(const SpType& type, const SpField& field, const uint8_t* data, size_t size, SpObject& out,
                        int depth, std::string& error) {
-  size_t used = 0;
-  if (!DecodeStruct(type, data, size, out, used, depth + 1, error)) return false;
+  size_t used = size;
+  bool plain = type.IsPlain() && depth < SpCodec::MAX_DEPTH;
+  if (!(plain && DecodePlainChunk(type, data, size, out)) &&
+      !DecodeStruct(type, data, size, out, used, depth + 1, error)) {
+    return false;
+  }
   if (used != size) {
     error = "field '" + field.Name + "': " + std::to_string(size - used) + " bytes left over after struct '" + type.Name() + "'";
     return false;
@@ -147,13 +183,16 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
   if (!reader.Open(error)) return fail();
   new (&out) SpObject(SpObject::CreateWithKeys(type.FiledsNames()));
   SpDict& dict = *out.AsSpDict();
-  const std::vector<SpField>& fields = type.Fields();
-  const std::vector<SpFieldPlan>& plan = type.Plan();
+  // Locals, not the vectors: text copied into a slot may alias anything reachable by address,
+  // which would make the compiler reload the vectors after every field.
+  const SpField* fields = type.Fields().data();
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
   size_t cursor = 0;
   spwire::Field wire;
   while (reader.Next(wire, error)) {
-    while (cursor < plan.size() && plan[cursor].tag < wire.tag) ++cursor;
-    if (cursor == plan.size() || plan[cursor].tag != wire.tag) continue;  // unknown to this reader
+    while (cursor < fieldCount && plan[cursor].tag < wire.tag) ++cursor;
+    if (cursor == fieldCount || plan[cursor].tag != wire.tag) continue;  // unknown to this reader
     const SpFieldPlan& kind = plan[cursor];
     SpObject& slot = dict.SlotAt(cursor);
     if (wire.isInline) {

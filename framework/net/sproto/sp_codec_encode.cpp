@@ -58,12 +58,48 @@ bool ToInteger(const SpType& type, const SpField& field, const SpObject& value, 
 
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error);
 
+// A plain type's table of its own keys as a chunk, written without recursion; false (nothing
+// written) when it is not such a table or a value is not of its field's kind.
+[[gnu::always_inline]] inline bool EncodePlainChunk(const SpType& type, const SpObject& obj, Writer& w) {
+  const SpDict* dict = obj.AsSpDict();
+  if (!type.IsPlain() || !dict || &dict->Keys() != type.FiledsNames().get()) return false;
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
+  uint16_t header[1 + 2 * SpType::PLAIN_FIELDS];
+  uint32_t chunks = 0;  // bit i: field i's integer needs a data chunk
+  size_t words = 1;
+  int prevTag = -1;
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const SpObject& value = dict->SlotAt(i);
+    if (value.IsNull()) continue;
+    uint16_t slot;
+    if (plan[i].op == SpFieldOp::Integer) {
+      if (!value.IsInteger()) return false;
+      slot = spwire::IntegerSlot(value.AsLong());
+      if (slot == 0) chunks |= 1u << i;
+    } else {
+      if (!value.IsBoolean()) return false;
+      slot = spwire::BooleanSlot(value.AsBoolean());
+    }
+    if (plan[i].tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (plan[i].tag - prevTag - 1) - 1);
+    prevTag = plan[i].tag;
+    header[words++] = slot;
+  }
+  header[0] = static_cast<uint16_t>(words - 1);
+  size_t at = w.BeginChunk();
+  w.PutU16s(header, words);
+  for (; chunks; chunks &= chunks - 1) w.PutIntegerChunk(dict->SlotAt(static_cast<size_t>(std::countr_zero(chunks))).AsLong());
+  w.EndChunk(at);
+  return true;
+}
+
 bool EncodeStructChunk(const SpType& type, const SpField& field, const SpObject& value, Writer& w, int depth,
                        std::string& error) {
   if (!value.IsTable()) {
     error = SpFieldError(type, field, std::string("expected a table, got ") + TypeNameOf(value));
     return false;
   }
+  if (depth < SpCodec::MAX_DEPTH && EncodePlainChunk(*field.Type, value, w)) return true;
   size_t at = w.BeginChunk();
   if (!EncodeStruct(*field.Type, value, w, depth + 1, error)) return false;
   w.EndChunk(at);
@@ -192,10 +228,10 @@ bool EncodeArrayBody(const SpType& type, const SpField& field, const SpArray& it
   return false;
 }
 
-// One field of a struct: its slot word, and its data chunk when the slot is 0.
-bool EncodeField(const SpType& type, const SpFieldPlan& kind, const SpField& field, const SpObject& value, Writer& w,
-                 int depth, uint16_t& slot, std::string& error) {
-  slot = 0;
+// A field whose value did not go inline: arrays, decimals, doubles, oversized text and every
+// value of the wrong kind, which is reported here in tag order.
+bool EncodeGeneralField(const SpType& type, const SpFieldPlan& kind, const SpField& field, const SpObject& value,
+                        Writer& w, int depth, std::string& error) {
   if (kind.isArray) {
     if (!value.IsArray()) {
       error = SpFieldError(type, field, std::string("expected an array, got ") + TypeNameOf(value));
@@ -209,44 +245,95 @@ bool EncodeField(const SpType& type, const SpFieldPlan& kind, const SpField& fie
     }
     return true;
   }
-  switch (kind.kind) {
-    case SpFieldKind::Boolean:
-      if (!value.IsBoolean()) {
-        error = SpFieldError(type, field, std::string("expected a boolean, got ") + TypeNameOf(value));
-        return false;
-      }
-      slot = spwire::BooleanSlot(value.AsBoolean());
-      return true;
-    case SpFieldKind::Integer: {
-      int64_t v;
-      if (!kind.isDecimal && value.IsInteger()) v = value.AsLong();
-      else if (!ToInteger(type, field, value, v, error)) return false;
-      slot = spwire::IntegerSlot(v);
-      if (slot == 0) w.PutIntegerChunk(v);
-      return true;
-    }
-    case SpFieldKind::String:
-    case SpFieldKind::Binary:
-      if (value.IsString() || value.IsBytes()) {
-        std::string_view text = value.AsString();
-        if (text.size() <= UINT32_MAX) {
-          w.PutTextChunk(text.data(), text.size());
-          return true;
-        }
-      }
-      break;
-    default: break;
+  if (kind.kind == SpFieldKind::Boolean) {
+    error = SpFieldError(type, field, std::string("expected a boolean, got ") + TypeNameOf(value));
+    return false;
   }
   return EncodeScalarChunk(type, field, value, w, depth, error);
 }
 
-// Structs with more fields than this gather their values on the heap.
+// Inline form of a decimal field, 0 when it needs a data chunk or is in error (both are left
+// to the data pass, which reports the error in its place).
+uint16_t DecimalSlot(const SpType& type, const SpField& field, const SpObject& value) {
+  int64_t v = 0;
+  std::string ignored;
+  return ToInteger(type, field, value, v, ignored) ? spwire::IntegerSlot(v) : 0;
+}
+
+// The data of a field in its common forms, written with the caller's local writer; false with
+// nothing written when the value needs the general path (which also reports a wrong kind).
+[[gnu::always_inline]] inline bool PutCommonField(const SpFieldPlan& kind, const SpField& field, const SpObject& value,
+                                                  int depth, Writer& out) {
+  // Plain structs skip the recursion, so they check its depth bound here.
+  const bool plainNests = depth < SpCodec::MAX_DEPTH;
+  switch (kind.op) {
+    case SpFieldOp::Integer:
+      if (!value.IsInteger()) return false;
+      out.PutIntegerChunk(value.AsLong());
+      return true;
+    case SpFieldOp::Text: {
+      if (!value.IsString() && !value.IsBytes()) return false;
+      std::string_view text = value.AsString();
+      if (text.size() > UINT32_MAX) return false;
+      out.PutTextChunk(text.data(), text.size());
+      return true;
+    }
+    case SpFieldOp::Double:
+      if (!value.IsDouble()) return false;
+      out.PutDoubleChunk(value.AsDouble());
+      return true;
+    case SpFieldOp::Struct: return plainNests && EncodePlainChunk(*field.Type, value, out);
+    default: break;
+  }
+  const SpArray* items = value.AsArray();
+  if (!items) return false;
+  Writer attempt = out;  // committed only when every element fits the fast form
+  size_t at = attempt.BeginChunk();
+  switch (kind.op) {
+    case SpFieldOp::IntegerArray:
+      if (items->GetLayout() != SpArray::Layout::Integers) return false;
+      attempt.PutIntegerArrayBody(items->Integers());
+      break;
+    case SpFieldOp::BooleanArray:
+      if (items->GetLayout() != SpArray::Layout::Booleans) return false;
+      attempt.Put(items->Booleans().data(), items->Count());
+      break;
+    case SpFieldOp::TextArray:
+      for (const SpObject& item : items->Objects()) {
+        if (!item.IsString() && !item.IsBytes()) return false;
+        std::string_view text = item.AsString();
+        if (text.size() > UINT32_MAX) return false;
+        attempt.PutTextChunk(text.data(), text.size());
+      }
+      if (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0) return false;
+      break;
+    case SpFieldOp::StructArray:
+      if (!plainNests || !field.Type->IsPlain() || (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0)) return false;
+      for (const SpObject& item : items->Objects()) {
+        if (!EncodePlainChunk(*field.Type, item, attempt)) return false;
+      }
+      break;
+    default: return false;
+  }
+  if (!attempt.EndChunk(at)) return false;
+  out = attempt;
+  return true;
+}
+
+// Structs with more fields than this gather their header on the heap.
 constexpr size_t STACK_FIELDS = 64;
 
-// Two passes: the first gathers the present values and sizes the slot header, the second
-// writes each field's slot into the header and its data after it, so every field is looked
-// up and dispatched once. The loops read only locals: the output's byte stores may alias any
-// memory, and would make the compiler reload anything else after each one.
+struct PendingField {
+  const SpObject* value;
+  size_t index;
+};
+
+// Two passes: the first builds the whole slot header in a local array (inline integers and
+// booleans complete, a skip word before each gap) and lists the fields with data; the header
+// is written in one store, then the second pass writes each listed field's chunk. The common
+// forms write through a local copy of the writer whose address never escapes, so it stays in
+// registers: the output's byte stores may alias any memory that has an address, and would make
+// the compiler reload the writer after each one.
 bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth, std::string& error) {
   if (depth > SpCodec::MAX_DEPTH) {
     error = "type '" + type.Name() + "': nested deeper than " + std::to_string(SpCodec::MAX_DEPTH);
@@ -257,43 +344,57 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
   const size_t fieldCount = type.Plan().size();
   const SpDict* dict = obj.AsSpDict();
   // A table of this very type holds field i in slot i: no lookup by name.
-  const bool sameKeys = dict && dict->KeysPtr() == type.FiledsNames();
+  const bool sameKeys = dict && &dict->Keys() == type.FiledsNames().get();
 
-  const SpObject* stackValues[STACK_FIELDS];
-  std::unique_ptr<const SpObject*[]> heapValues;
-  const SpObject** values = stackValues;
+  uint16_t stackHeader[1 + 2 * STACK_FIELDS];
+  PendingField stackPending[STACK_FIELDS];
+  std::unique_ptr<uint16_t[]> heapHeader;
+  std::unique_ptr<PendingField[]> heapPending;
+  uint16_t* header = stackHeader;
+  PendingField* pending = stackPending;
   if (fieldCount > STACK_FIELDS) {
-    heapValues.reset(new const SpObject*[fieldCount]);
-    values = heapValues.get();
+    heapHeader.reset(new uint16_t[1 + 2 * fieldCount]);
+    heapPending.reset(new PendingField[fieldCount]);
+    header = heapHeader.get();
+    pending = heapPending.get();
   }
-  size_t slotCount = 0;
+  size_t words = 1;
+  size_t pendingCount = 0;
   int prevTag = -1;
   for (size_t i = 0; i < fieldCount; ++i) {
     const SpObject* value = sameKeys ? &dict->SlotAt(i) : obj.Get(fields[i].Name);
-    if (value && value->IsNull()) value = nullptr;
-    values[i] = value;
-    if (!value) continue;
-    slotCount += Writer::SlotsFor(plan[i].tag, prevTag);
-    prevTag = plan[i].tag;
-  }
-  size_t slotAt = w.Pos() + 2;
-  w.PutU16(static_cast<uint16_t>(slotCount));
-  w.Skip(2 * slotCount);
-  prevTag = -1;
-  for (size_t i = 0; i < fieldCount; ++i) {
-    const SpObject* value = values[i];
-    if (!value) continue;
-    int tag = plan[i].tag;
-    if (tag > prevTag + 1) {
-      w.PatchU16(slotAt, static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1));
-      slotAt += 2;
-    }
-    prevTag = tag;
+    if (!value || value->IsNull()) continue;
+    const SpFieldPlan& kind = plan[i];
+    if (kind.tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (kind.tag - prevTag - 1) - 1);
+    prevTag = kind.tag;
     uint16_t slot = 0;
-    if (!EncodeField(type, plan[i], fields[i], *value, w, depth, slot, error)) return false;
-    w.PatchU16(slotAt, slot);
-    slotAt += 2;
+    switch (kind.op) {
+      case SpFieldOp::Integer:
+        if (value->IsInteger()) slot = spwire::IntegerSlot(value->AsLong());
+        break;
+      case SpFieldOp::Boolean:
+        if (value->IsBoolean()) slot = spwire::BooleanSlot(value->AsBoolean());
+        break;
+      case SpFieldOp::Other:
+        if (kind.isDecimal && !kind.isArray) slot = DecimalSlot(type, fields[i], *value);
+        break;
+      default: break;
+    }
+    header[words++] = slot;
+    if (slot == 0) pending[pendingCount++] = {value, i};
   }
+  header[0] = static_cast<uint16_t>(words - 1);
+  Writer out = w;
+  out.PutU16s(header, words);
+  for (size_t k = 0; k < pendingCount; ++k) {
+    const SpObject& value = *pending[k].value;
+    const size_t i = pending[k].index;
+    if (PutCommonField(plan[i], fields[i], value, depth, out)) continue;
+    w = out;
+    if (!EncodeGeneralField(type, plan[i], fields[i], value, w, depth, error)) return false;
+    out = w;
+  }
+  w = out;
   return true;
 }
 

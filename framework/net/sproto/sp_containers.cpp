@@ -12,15 +12,6 @@ static_assert(sizeof(SpArray) % alignof(SpObject) == 0, "storage follows the arr
 
 // ---- SpDict ----
 
-SpDict* SpDict::Create(std::shared_ptr<const SpObject::Keys> keys) {
-  size_t size = keys->size();
-  void* block = SpPool::Allocate(BlockBytes(size));
-  auto* dict = new (block) SpDict(std::move(keys));
-  SpObject* values = dict->Values();
-  for (size_t i = 0; i < size; ++i) new (&values[i]) SpObject();
-  return dict;
-}
-
 SpDict* SpDict::Clone(const SpDict& other) {
   SpDict* dict = Create(other.m_keys);
   try {
@@ -30,14 +21,6 @@ SpDict* SpDict::Clone(const SpDict& other) {
     throw;
   }
   return dict;
-}
-
-void SpDict::Destroy(SpDict* dict) noexcept {
-  size_t size = dict->m_size;
-  SpObject* values = dict->Values();
-  for (size_t i = 0; i < size; ++i) values[i].~SpObject();
-  dict->~SpDict();
-  SpPool::Free(dict, BlockBytes(size));
 }
 
 int SpDict::IndexOf(std::string_view key) const {
@@ -229,19 +212,4 @@ const SpObject* SpArray::ObjectAt(size_t index) const {
 
 SpObject* SpArray::ObjectAt(size_t index) {
   return m_layout == Layout::Objects && index < m_count ? &static_cast<SpObject*>(m_data)[index] : nullptr;
-}
-
-std::span<const int64_t> SpArray::Integers() const {
-  if (m_layout != Layout::Integers || m_count == 0) return {};
-  return {static_cast<const int64_t*>(m_data), m_count};
-}
-
-std::span<const uint8_t> SpArray::Booleans() const {
-  if (m_layout != Layout::Booleans || m_count == 0) return {};
-  return {static_cast<const uint8_t*>(m_data), m_count};
-}
-
-std::span<const SpObject> SpArray::Objects() const {
-  if (m_layout != Layout::Objects || m_count == 0) return {};
-  return {static_cast<const SpObject*>(m_data), m_count};
 }

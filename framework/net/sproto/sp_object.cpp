@@ -8,15 +8,6 @@
 #include "framework/net/sproto/sp_log.h"
 #include "framework/net/sproto/sp_pool.h"
 
-namespace {
-
-const std::shared_ptr<const SpObject::Keys>& EmptyKeys() {
-  static const auto* keys = new std::shared_ptr<const SpObject::Keys>(std::make_shared<SpObject::Keys>());
-  return *keys;
-}
-
-}  // namespace
-
 // ---- SpObject ----
 
 SpObject::SpObject(ArgType type, std::initializer_list<SpObject> args) {
@@ -61,12 +52,9 @@ SpObject SpObject::FromBytes(std::string_view bytes) {
   return object;
 }
 
-SpObject SpObject::CreateWithKeys(std::shared_ptr<const Keys> keys) {
-  SpObject object;
-  object.mValue.dict = SpDict::Create(keys ? std::move(keys) : EmptyKeys());
-  object.mType = ArgType::Table;
-  object.m_aux = DICT_TABLE;
-  return object;
+const std::shared_ptr<const SpObject::Keys>& SpObject::EmptyKeys() {
+  static const auto* keys = new std::shared_ptr<const Keys>(std::make_shared<Keys>());
+  return *keys;
 }
 
 SpObject SpObject::CreateArray(SpArrayLayout layout, size_t capacity) {
@@ -74,20 +62,6 @@ SpObject SpObject::CreateArray(SpArrayLayout layout, size_t capacity) {
   object.mValue.array = SpArray::Create(layout, capacity);
   object.mType = ArgType::Array;
   return object;
-}
-
-void SpObject::Release() noexcept {
-  switch (mType) {
-    case ArgType::String:
-    case ArgType::Bytes: SpPool::Free(mValue.text, sizeof(LongText) + mValue.text->size); break;
-    case ArgType::Array: SpArray::Destroy(mValue.array); break;
-    case ArgType::Table:
-      if (m_aux == DICT_TABLE) SpDict::Destroy(mValue.dict);
-      else delete mValue.map;
-      break;
-    default: break;
-  }
-  mType = ArgType::Null;
 }
 
 SpObject::SpObject(const SpObject& other) : mType(other.mType), m_aux(other.m_aux) {

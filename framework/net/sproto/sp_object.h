@@ -12,10 +12,13 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "framework/net/sproto/sp_pool.h"
 
 class SpDict;
 class SpArray;
@@ -45,8 +48,8 @@ class SpObject {
   static SpObject FromInteger(int64_t value) {
     return value >= INT32_MIN && value <= INT32_MAX ? SpObject(static_cast<int>(value)) : SpObject(value);
   }
-  // A table backed by an SpDict whose keys are fixed to `keys`.
-  static SpObject CreateWithKeys(std::shared_ptr<const Keys> keys);
+  // A table backed by an SpDict whose keys are fixed to `keys` (none: no keys).
+  static SpObject CreateWithKeys(const std::shared_ptr<const Keys>& keys);
   // An empty array with room for `capacity` elements of `layout` in the array's own block.
   static SpObject CreateArray(SpArrayLayout layout = SpArrayLayout::Objects, size_t capacity = 0);
 
@@ -164,6 +167,7 @@ class SpObject {
            ((mType == ArgType::String || mType == ArgType::Bytes) && m_aux == HEAP_TEXT);
   }
   void Release() noexcept;
+  static const std::shared_ptr<const Keys>& EmptyKeys();
   void SetText(ArgType type, const char* data, size_t size);
   void MakeTable();
   void MakeArray();
@@ -186,7 +190,7 @@ class SpObject {
 // Create and freed by Destroy.
 class SpDict {
  public:
-  static SpDict* Create(std::shared_ptr<const SpObject::Keys> keys);
+  static SpDict* Create(const std::shared_ptr<const SpObject::Keys>& keys);
   static SpDict* Clone(const SpDict& other);
   static void Destroy(SpDict* dict) noexcept;
   SpDict(const SpDict&) = delete;
@@ -234,7 +238,7 @@ class SpDict {
   Iterator end() const { return {this, m_size}; }
 
  private:
-  explicit SpDict(std::shared_ptr<const SpObject::Keys> keys) : m_keys(std::move(keys)), m_size(m_keys->size()) {}
+  SpDict(const std::shared_ptr<const SpObject::Keys>& keys, size_t size) : m_keys(keys), m_size(size) {}
   ~SpDict() = default;
   static size_t BlockBytes(size_t size) { return sizeof(SpDict) + size * sizeof(SpObject); }
   // The values follow the dict in its block.
@@ -267,9 +271,18 @@ class SpArray {
   // nullptr for a packed array or an index out of range.
   const SpObject* ObjectAt(size_t index) const;
   SpObject* ObjectAt(size_t index);
-  std::span<const int64_t> Integers() const;  // empty unless Layout::Integers
-  std::span<const uint8_t> Booleans() const;  // empty unless Layout::Booleans
-  std::span<const SpObject> Objects() const;  // empty unless Layout::Objects
+  std::span<const int64_t> Integers() const {  // empty unless Layout::Integers
+    if (m_layout != Layout::Integers) return {};
+    return {static_cast<const int64_t*>(m_data), m_count};
+  }
+  std::span<const uint8_t> Booleans() const {  // empty unless Layout::Booleans
+    if (m_layout != Layout::Booleans) return {};
+    return {static_cast<const uint8_t*>(m_data), m_count};
+  }
+  std::span<const SpObject> Objects() const {  // empty unless Layout::Objects
+    if (m_layout != Layout::Objects) return {};
+    return {static_cast<const SpObject*>(m_data), m_count};
+  }
 
   void Append(SpObject value);
   // Room for count elements of the layout (an empty array takes that layout).
@@ -301,6 +314,46 @@ class SpArray {
   size_t m_inlineBytes;  // storage that follows the array in its block
   Layout m_layout;
 };
+
+// Inline: decoding creates and destroys one dict per table.
+inline SpDict* SpDict::Create(const std::shared_ptr<const SpObject::Keys>& keys) {
+  size_t size = keys->size();
+  void* block = SpPool::Allocate(BlockBytes(size));
+  auto* dict = new (block) SpDict(keys, size);
+  SpObject* values = dict->Values();
+  for (size_t i = 0; i < size; ++i) new (&values[i]) SpObject();
+  return dict;
+}
+
+inline void SpDict::Destroy(SpDict* dict) noexcept {
+  size_t size = dict->m_size;
+  SpObject* values = dict->Values();
+  for (size_t i = 0; i < size; ++i) values[i].~SpObject();
+  dict->~SpDict();
+  SpPool::Free(dict, BlockBytes(size));
+}
+
+inline SpObject SpObject::CreateWithKeys(const std::shared_ptr<const Keys>& keys) {
+  SpObject object;
+  object.mValue.dict = SpDict::Create(keys ? keys : EmptyKeys());
+  object.mType = ArgType::Table;
+  object.m_aux = DICT_TABLE;
+  return object;
+}
+
+inline void SpObject::Release() noexcept {
+  switch (mType) {
+    case ArgType::String:
+    case ArgType::Bytes: SpPool::Free(mValue.text, sizeof(LongText) + mValue.text->size); break;
+    case ArgType::Array: SpArray::Destroy(mValue.array); break;
+    case ArgType::Table:
+      if (m_aux == DICT_TABLE) SpDict::Destroy(mValue.dict);
+      else delete mValue.map;
+      break;
+    default: break;
+  }
+  mType = ArgType::Null;
+}
 
 template <typename F>
 void SpObject::ForEachEntry(F&& visit) const {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "framework/net/sproto/sp_field_names.h"
+
 namespace {
 
 enum class Tok { End, Ident, Number, Negative, Dot, LBrace, RBrace, Colon, Star, LParen, RParen };
@@ -370,13 +372,28 @@ class SpProtoBuilder {
       }
     }
     for (auto& [name, type] : m_manager->m_types) {
-      auto names = std::make_shared<std::vector<std::string>>();
+      std::vector<std::string> names;
       for (const SpField& field : type->m_fields) {
-        names->push_back(field.Name);
-        type->m_plan.push_back({field.Tag, field.Kind, field.IsArray, field.IsDecimal()});
+        names.push_back(field.Name);
+        type->m_plan.push_back({field.Tag, field.Kind, field.IsArray, field.IsDecimal(), OpOf(field)});
       }
-      type->m_names = std::move(names);
+      type->m_names = SpInternFieldNames(std::move(names));
+      type->m_plain = type->m_plan.size() <= SpType::PLAIN_FIELDS &&
+                      std::ranges::all_of(type->m_plan, [](const SpFieldPlan& f) { return f.op == SpFieldOp::Integer || f.op == SpFieldOp::Boolean; });
     }
+  }
+
+  static SpFieldOp OpOf(const SpField& field) {
+    if (field.IsDecimal()) return SpFieldOp::Other;
+    switch (field.Kind) {
+      case SpFieldKind::Integer: return field.IsArray ? SpFieldOp::IntegerArray : SpFieldOp::Integer;
+      case SpFieldKind::Boolean: return field.IsArray ? SpFieldOp::BooleanArray : SpFieldOp::Boolean;
+      case SpFieldKind::String:
+      case SpFieldKind::Binary: return field.IsArray ? SpFieldOp::TextArray : SpFieldOp::Text;
+      case SpFieldKind::Struct: return field.IsArray ? SpFieldOp::StructArray : SpFieldOp::Struct;
+      case SpFieldKind::Double: return field.IsArray ? SpFieldOp::Other : SpFieldOp::Double;
+    }
+    return SpFieldOp::Other;
   }
 
   void ResolveProtocols() {

@@ -37,6 +37,12 @@ struct SpField {
   bool IsDecimal() const { return DecimalDigits > 0; }
 };
 
+// The codec's dispatch for a field: the common forms have their own case, and the rest
+// (decimals, arrays of doubles) goes the general way.
+enum class SpFieldOp : uint8_t {
+  Integer, Boolean, Text, Double, Struct, IntegerArray, BooleanArray, TextArray, StructArray, Other
+};
+
 // What the codec's loops read of a field, kept apart from its names so a struct's walk stays
 // in a few cache lines.
 struct SpFieldPlan {
@@ -44,6 +50,7 @@ struct SpFieldPlan {
   SpFieldKind kind;
   bool isArray;
   bool isDecimal;
+  SpFieldOp op;
 };
 
 class SpType {
@@ -57,6 +64,10 @@ class SpType {
   const std::vector<SpFieldPlan>& Plan() const { return m_plan; }
   // Names of the fields in tag order, shared by every decoded table of this type.
   const std::shared_ptr<const std::vector<std::string>>& FiledsNames() const { return m_names; }
+  // At most PLAIN_FIELDS fields, each a single plain integer or boolean (a point, a header):
+  // such a struct has no data but oversized integers, and the codec writes it straight.
+  static constexpr size_t PLAIN_FIELDS = 16;
+  bool IsPlain() const { return m_plain; }
   // nullptr for a negative or unknown tag.
   const SpField* GetFieldByTag(int tag) const;
   const SpField* GetFieldByName(std::string_view name) const;
@@ -68,6 +79,7 @@ class SpType {
   std::vector<SpField> m_fields;
   std::vector<SpFieldPlan> m_plan;
   std::shared_ptr<const std::vector<std::string>> m_names;
+  bool m_plain = false;
 };
 
 struct SpProtocol {

@@ -47,7 +47,10 @@ class Writer {
   bool Fits(size_t at, size_t n) const { return at <= m_capacity && n <= m_capacity - at; }
 
   void Put(const void* bytes, size_t n) {
-    if (n != 0 && Fits(m_pos, n)) std::memcpy(m_out + m_pos, bytes, n);
+    if (Fits(m_pos, n)) {
+      if (n <= 16) CopySmall(m_out + m_pos, static_cast<const uint8_t*>(bytes), n);
+      else std::memcpy(m_out + m_pos, bytes, n);
+    }
     m_pos += n;
   }
   void PutByte(uint8_t value) {
@@ -57,6 +60,13 @@ class Writer {
   void PutU16(uint16_t value) { PutLE(value); }
   void PutU32(uint32_t value) { PutLE(value); }
   void PutU64(uint64_t value) { PutLE(value); }
+  void PutU16s(const uint16_t* values, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      Put(values, 2 * n);
+    } else {
+      for (size_t i = 0; i < n; ++i) PutU16(values[i]);
+    }
+  }
   // Leaves n bytes to be patched later.
   void Skip(size_t n) { m_pos += n; }
   void PatchU16(size_t at, uint16_t value) {
@@ -119,6 +129,22 @@ class Writer {
   }
 
  private:
+  // Names, short texts and slot headers are mostly this small; a library call would cost more
+  // than the copy. Two overlapping moves cover any length in a range.
+  static void CopySmall(uint8_t* to, const uint8_t* from, size_t n) {
+    auto copy = [&]<typename T>(T) {
+      T head, tail;
+      std::memcpy(&head, from, sizeof(T));
+      std::memcpy(&tail, from + n - sizeof(T), sizeof(T));
+      std::memcpy(to, &head, sizeof(T));
+      std::memcpy(to + n - sizeof(T), &tail, sizeof(T));
+    };
+    if (n >= 8) copy(uint64_t{});
+    else if (n >= 4) copy(uint32_t{});
+    else if (n >= 2) copy(uint16_t{});
+    else if (n == 1) *to = *from;
+  }
+
   template <typename T>
   void PutLE(T value) {
     if (Fits(m_pos, sizeof value)) StoreLE(m_out + m_pos, value);
@@ -145,23 +171,17 @@ class StructReader {
  public:
   StructReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
-  bool Open(std::string& error) {
-    if (m_size < 2) {
-      error = "truncated header (" + std::to_string(m_size) + " bytes)";
-      return false;
-    }
+  [[gnu::always_inline]] bool Open(std::string& error) {
+    if (m_size < 2) return Fail(error, TruncatedHeader(m_size));
     m_slotCount = LoadU16(m_data);
     m_dataPos = 2 + 2 * m_slotCount;
-    if (m_dataPos > m_size) {
-      error = std::to_string(m_slotCount) + " slots need " + std::to_string(m_dataPos) + " bytes, have " +
-              std::to_string(m_size);
-      return false;
-    }
+    if (m_dataPos > m_size) return Fail(error, ShortHeader(m_slotCount, m_dataPos, m_size));
     return true;
   }
 
-  // False at the end (error empty) or on malformed input (error set).
-  bool Next(Field& field, std::string& error) {
+  // False at the end (error empty) or on malformed input (error set). Always inlined: the
+  // decoders' per-field loop is this call.
+  [[gnu::always_inline]] bool Next(Field& field, std::string& error) {
     while (m_slot < m_slotCount) {
       uint16_t slot = LoadU16(m_data + 2 + 2 * m_slot++);
       ++m_tag;
@@ -175,17 +195,10 @@ class StructReader {
         field.value = slot / 2 - 1;
         return true;
       }
-      if (m_size - m_dataPos < 4) {
-        error = "data chunk length of tag " + std::to_string(m_tag) + " cut short";
-        return false;
-      }
+      if (m_size - m_dataPos < 4) return Fail(error, ShortLength(m_tag));
       uint32_t length = LoadU32(m_data + m_dataPos);
       m_dataPos += 4;
-      if (length > m_size - m_dataPos) {
-        error = "data chunk of tag " + std::to_string(m_tag) + " claims " + std::to_string(length) + " bytes, " +
-                std::to_string(m_size - m_dataPos) + " remain";
-        return false;
-      }
+      if (length > m_size - m_dataPos) return Fail(error, LongChunk(m_tag, length, m_size - m_dataPos));
       field.isInline = false;
       field.chunk = m_data + m_dataPos;
       field.size = length;
@@ -199,6 +212,25 @@ class StructReader {
   size_t Used() const { return m_dataPos; }
 
  private:
+  // Reasons are built out of line, so the inlined walk stays small.
+  [[gnu::cold, gnu::noinline]] static bool Fail(std::string& error, std::string reason) {
+    error = std::move(reason);
+    return false;
+  }
+  [[gnu::cold, gnu::noinline]] static std::string TruncatedHeader(size_t size) {
+    return "truncated header (" + std::to_string(size) + " bytes)";
+  }
+  [[gnu::cold, gnu::noinline]] static std::string ShortHeader(size_t slots, size_t needed, size_t size) {
+    return std::to_string(slots) + " slots need " + std::to_string(needed) + " bytes, have " + std::to_string(size);
+  }
+  [[gnu::cold, gnu::noinline]] static std::string ShortLength(int64_t tag) {
+    return "data chunk length of tag " + std::to_string(tag) + " cut short";
+  }
+  [[gnu::cold, gnu::noinline]] static std::string LongChunk(int64_t tag, uint32_t length, size_t remain) {
+    return "data chunk of tag " + std::to_string(tag) + " claims " + std::to_string(length) + " bytes, " +
+           std::to_string(remain) + " remain";
+  }
+
   const uint8_t* m_data;
   size_t m_size;
   size_t m_slotCount = 0;
