@@ -289,28 +289,34 @@ size_t SpRpc::ServerSessionCount() const {
 
 bool SpRpc::DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
                          size_t& used) const {
-  if (m_plainHeader) {
-    spwire::StructReader reader(bytes.data(), bytes.size());
-    std::string ignored;
-    bool ok = reader.Open(ignored);
-    spwire::Field field;
-    while (ok && reader.Next(field, ignored)) {
-      std::optional<int64_t>* value = field.tag == m_headerTypeTag ? &type
-                                      : field.tag == m_headerSessionTag ? &session
-                                                                        : nullptr;
-      if (!value) continue;
-      if (field.isInline) *value = field.value;
-      else if (field.size == 4 || field.size == 8) *value = spwire::LoadInteger(field.chunk, field.size);
-      else ok = false;
-    }
-    // Malformed headers go through the codec, which names the fault.
-    if (ok && ignored.empty()) {
-      used = reader.Used();
-      return true;
-    }
-    type.reset();
-    session.reset();
+  if (m_plainHeader && ReadPlainHeader(bytes, type, session, used)) return true;
+  // Malformed plain headers go through the codec too, which names the fault.
+  type.reset();
+  session.reset();
+  return DecodeTableHeader(bytes, type, session, used);
+}
+
+bool SpRpc::ReadPlainHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                            std::optional<int64_t>& session, size_t& used) const {
+  spwire::StructReader reader(bytes.data(), bytes.size());
+  std::string error;
+  if (!reader.Open(error)) return false;
+  spwire::Field field;
+  while (reader.Next(field, error)) {
+    std::optional<int64_t>* value = field.tag == m_headerTypeTag      ? &type
+                                    : field.tag == m_headerSessionTag ? &session
+                                                                      : nullptr;
+    if (!value) continue;
+    if (field.isInline) *value = field.value;
+    else if (field.size == 4 || field.size == 8) *value = spwire::LoadInteger(field.chunk, field.size);
+    else return false;
   }
+  used = reader.Used();
+  return error.empty();
+}
+
+bool SpRpc::DecodeTableHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                              std::optional<int64_t>& session, size_t& used) const {
   SpObject header;
   SpDecodeResult decoded = SpCodec::DecodeFrom(*mHeaderType, bytes, header);
   if (!decoded.ok) {

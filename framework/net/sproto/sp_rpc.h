@@ -105,6 +105,12 @@ class SpRpc {
   // when it does not decode.
   bool DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
                     size_t& used) const;
+  // The same read straight off the wire for a plain header; false when it does not read cleanly.
+  bool ReadPlainHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
+                       size_t& used) const;
+  // The same through a table and the codec, which names what is wrong.
+  [[gnu::cold]] bool DecodeTableHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                                       std::optional<int64_t>& session, size_t& used) const;
   // The outgoing protocol named proto, or null (logged) when it is unknown or a schema is missing.
   const SpProtocol* OutgoingProtocol(std::string_view proto) const;
   // Dispatch into result; false when there is no result.
