@@ -1,11 +1,13 @@
-// Goldens: whole scenes of the draw list, byte for byte. Set ONDREL_UPDATE_GOLDENS=1 to write
-// them anew (then look at every picture before committing it).
+// Goldens: whole scenes of the draw list, byte for byte (engine/render/golden_test_util.h).
 
 #include <cstdlib>
 #include <fstream>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "engine/platform/file_test_util.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/render/nine_slice.h"
 #include "engine/render/rasterizer.h"
 #include "engine/render/render_test_util.h"
@@ -192,24 +194,27 @@ class GoldenTest : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(GoldenTest, MatchesItsPictureByteForByte) {
   const Scene& scene = GetParam();
-  const Image actual = Render(scene.build());
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(actual.WritePng(GoldenPath(scene.name)));
-    GTEST_SKIP() << "wrote " << GoldenPath(scene.name);
-  }
-  auto expected = Image::ReadPng(GoldenPath(scene.name));
-  ASSERT_TRUE(expected) << expected.Error();
-  const ImageDifference diff = CompareImages(*expected, actual);
-  if (!ImagesMatch(diff)) {
-    const auto out = std::filesystem::temp_directory_path() / (std::string("actual_") + scene.name + ".png");
-    (void)actual.WritePng(out);
-    FAIL() << scene.name << ": " << diff.differingPixels << " pixels differ, first " << diff.firstDifference
-           << " (actual written to " << out << ")";
-  }
+  testing::ExpectMatchesGolden(Render(scene.build()), GoldenPath(scene.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenTest, ::testing::ValuesIn(SCENES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoldenCompare, NamesTheSizeOrTheFirstDifferingPixelAndHonoursTheTolerance) {
+  if (std::getenv("ONDREL_UPDATE_GOLDENS")) GTEST_SKIP() << "compares fixed pictures";
+  engine::testing::TempDir dir("golden-compare");
+  const std::filesystem::path golden = dir / "two.png";
+  ASSERT_TRUE(Image(2, 2, {10, 20, 30, 255}).WritePng(golden));
+
+  testing::ExpectMatchesGolden(Image(2, 2, {10, 20, 30, 255}), golden);
+  Image shaded(2, 2, {10, 20, 30, 255});
+  shaded.Pixels()[4] = 14;  // pixel (1, 0), red
+  testing::ExpectMatchesGolden(shaded, golden, {.channel = 4});
+  testing::ExpectMatchesGolden(shaded, golden, {.channel = 0, .pixels = 1});
+  EXPECT_NONFATAL_FAILURE(testing::ExpectMatchesGolden(shaded, golden), "two: 1 pixels differ, first (1, 0)");
+  EXPECT_NONFATAL_FAILURE(testing::ExpectMatchesGolden(Image(3, 2, {10, 20, 30, 255}), golden), "two: size: expected 2x2 got 3x2");
+  EXPECT_NONFATAL_FAILURE(testing::ExpectMatchesGolden(shaded, dir / "missing.png"), "missing.png");
+}
 
 TEST(GoldenSensitivityTest, AOnePixelLayoutShiftFailsTheGolden) {
   auto expected = Image::ReadPng(GoldenPath("text_latin"));

@@ -1,6 +1,5 @@
 #include "engine/render/particle_system.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/image.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/render/render_texture.h"
 
 namespace engine::render {
@@ -48,13 +47,7 @@ TEST_F(ParticleSystemTest, APlayingSystemMatchesTheGolden) {
   camera->Render();
   Image picture(96, 64);
   picture.Pixels() = camera->targetTexture()->ColorTexture()->Pixels();
-  const std::filesystem::path golden = std::filesystem::path(RENDER_GOLDEN_DIR) / "particles.png";
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(picture.WritePng(golden).Ok());
-  }
-  auto expected = Image::ReadPng(golden);
-  ASSERT_TRUE(expected.Ok()) << expected.Error();
-  EXPECT_EQ(picture.EncodePng(), expected->EncodePng()) << "the particles differ from " << golden;
+  testing::ExpectMatchesGolden(picture, std::filesystem::path(RENDER_GOLDEN_DIR) / "particles.png");
 }
 
 TEST_F(ParticleSystemTest, ParticlesAreBornOverALifetimeAndDrawnOnlyWhilePlayingAndSeen) {

@@ -1,12 +1,12 @@
-// Goldens of whole UI trees through canvas, layout and the rasteriser, byte for byte. Set
-// ONDREL_UPDATE_GOLDENS=1 to write them anew (then look at every picture before committing it).
+// Goldens of whole UI trees through canvas, layout and the rasteriser, byte for byte
+// (engine/render/golden_test_util.h).
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "engine/render/golden_test_util.h"
 #include "engine/render/rasterizer.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/canvas_group.h"
@@ -160,20 +160,7 @@ TEST_P(UiGoldenTest, MatchesItsPictureByteForByte) {
   UiHarness ui(Small());
   scene.build(ui);
   ui.Step();
-  const render::Image actual = ui.Render();
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(actual.WritePng(GoldenPath(scene.name)));
-    GTEST_SKIP() << "wrote " << GoldenPath(scene.name);
-  }
-  auto expected = render::Image::ReadPng(GoldenPath(scene.name));
-  ASSERT_TRUE(expected) << expected.Error();
-  const render::ImageDifference diff = render::CompareImages(*expected, actual);
-  if (!render::ImagesMatch(diff)) {
-    const auto out = std::filesystem::temp_directory_path() / (std::string("actual_") + scene.name + ".png");
-    (void)actual.WritePng(out);
-    FAIL() << scene.name << ": " << diff.differingPixels << " pixels differ, first " << diff.firstDifference
-           << " (actual written to " << out << ")\n" << ui.DrawListDump();
-  }
+  render::testing::ExpectMatchesGolden(ui.Render(), GoldenPath(scene.name), {}, "\n" + ui.DrawListDump());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, UiGoldenTest, ::testing::ValuesIn(SCENES),

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/settings/settings_store.h"
 #include "engine/testing/ui_harness.h"
 #include "framework/core/event_dispatcher.h"
@@ -188,7 +188,7 @@ TEST_F(I18NComponentsTest, ImagesTakeTheLanguagesSpriteAtItsNativeSize) {
   EXPECT_EQ(Listeners(), before - 1);
 }
 
-// Set ONDREL_UPDATE_GOLDENS=1 to write the pictures anew (look at each before committing).
+// Goldens through engine/render/golden_test_util.h.
 TEST_F(I18NComponentsTest, LabelsRenderEveryScriptWithNoMissingGlyph) {
   struct Case {
     int language;
@@ -210,11 +210,7 @@ TEST_F(I18NComponentsTest, LabelsRenderEveryScriptWithNoMissingGlyph) {
     EXPECT_FALSE(label->GetText().empty()) << c.golden;
     EXPECT_EQ(label->MissingGlyphs(), 0) << c.golden;
 
-    fs::path golden = fs::path(I18N_GOLDEN_DIR) / c.golden;
-    fs::path actual = Environment::Root() / c.golden;
-    ASSERT_TRUE(screen.RenderToPng(actual).Ok());
-    if (std::getenv("ONDREL_UPDATE_GOLDENS")) fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(FileText(actual.c_str()), FileText(golden.c_str())) << c.golden << " differs from its golden; see " << actual;
+    engine::render::testing::ExpectMatchesGolden(screen.Render(), fs::path(I18N_GOLDEN_DIR) / c.golden);
   }
 }
 

@@ -1,5 +1,5 @@
 // The shipped panel template: its binder finds every control, and it renders as its reference
-// pictures (tolerant compare; ONDREL_UPDATE_GOLDENS=1 writes them anew, then look at them).
+// pictures (a tolerant compare, engine/render/golden_test_util.h).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/core/object_template.h"
 #include "engine/core/scene.h"
-#include "engine/render/image.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/hotupdate/version_mgr.h"
 #include "framework/launch/hot_update_panel.h"
@@ -22,8 +22,7 @@ namespace {
 
 constexpr const char* BASE = "http://updates.test/";
 // Anti-aliased text edges may move by a shade between builds; layout changes move far more.
-constexpr int kChannelTolerance = 8;
-constexpr int kDifferingPixels = 40;
+constexpr engine::render::testing::GoldenTolerance kTolerance{.channel = 8, .pixels = 40};
 
 class PanelTemplate : public LaunchUiTest {
  public:
@@ -50,22 +49,8 @@ class PanelTemplate : public LaunchUiTest {
   // Compares the frame with goldens/NAME.png.
   void ExpectPicture(const std::string& name) {
     ui->Step();
-    engine::render::Image actual = ui->Render();
-    std::filesystem::path golden = std::filesystem::path(LAUNCH_GOLDEN_DIR) / (name + ".png");
-    if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-      std::filesystem::create_directories(golden.parent_path());
-      ASSERT_TRUE(actual.WritePng(golden));
-      return;
-    }
-    auto expected = engine::render::Image::ReadPng(golden);
-    ASSERT_TRUE(expected) << expected.Error();
-    auto diff = engine::render::CompareImages(*expected, actual, kChannelTolerance);
-    if (!engine::render::ImagesMatch(diff, kDifferingPixels)) {
-      auto out = std::filesystem::temp_directory_path() / ("actual_" + name + ".png");
-      (void)actual.WritePng(out);
-      FAIL() << name << ": " << diff.differingPixels << " pixels differ, first " << diff.firstDifference
-             << " (actual written to " << out << ")";
-    }
+    engine::render::testing::ExpectMatchesGolden(ui->Render(), std::filesystem::path(LAUNCH_GOLDEN_DIR) / (name + ".png"),
+                                                 kTolerance);
   }
 
   // The display alone, as the planner's callbacks leave it mid-download; no planner runs.
@@ -133,8 +118,8 @@ TEST_F(PanelTemplate, AMovedProgressBarFailsThePicture) {
   ui->Step();
   auto expected = engine::render::Image::ReadPng(std::filesystem::path(LAUNCH_GOLDEN_DIR) / "hot_update_progress.png");
   ASSERT_TRUE(expected) << expected.Error();
-  EXPECT_FALSE(engine::render::ImagesMatch(engine::render::CompareImages(*expected, ui->Render(), kChannelTolerance),
-                                           kDifferingPixels));
+  EXPECT_FALSE(engine::render::ImagesMatch(engine::render::CompareImages(*expected, ui->Render(), kTolerance.channel),
+                                           kTolerance.pixels));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "framework/resources/screen_capture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/render/image.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/render/render_texture.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/sprite.h"
@@ -116,14 +115,8 @@ TEST_F(ScreenCaptureTest, BothCamerasMatchTheGoldenAndGetTheirTargetsBack) {
   EXPECT_EQ(RenderTexture::Active(), &other);
   EXPECT_TRUE(logs.Errors().empty());
 
-  const std::vector<uint8_t> png = ToImage(*shot).EncodePng();
-  const std::filesystem::path golden = std::filesystem::path(RESOURCES_GOLDEN_DIR) / "screen_capture.png";
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(ToImage(*shot).WritePng(golden).Ok());
-  }
-  auto expected = engine::render::Image::ReadPng(golden);
-  ASSERT_TRUE(expected.Ok()) << expected.Error();
-  EXPECT_EQ(png, expected->EncodePng()) << "the capture differs from " << golden;
+  engine::render::testing::ExpectMatchesGolden(ToImage(*shot),
+                                               std::filesystem::path(RESOURCES_GOLDEN_DIR) / "screen_capture.png");
 }
 
 TEST_F(ScreenCaptureTest, InitTwiceRendersEachCameraTwiceInListOrder) {
