@@ -203,8 +203,12 @@ bool DecodeStruct(const SpType& type, const uint8_t* data, size_t size, SpObject
       if (kind.kind == SpFieldKind::Boolean) new (&slot) SpObject(wire.value != 0);
       else if (!kind.isDecimal) new (&slot) SpObject(static_cast<int>(wire.value));
       else new (&slot) SpObject(MakeInteger(fields[cursor], wire.value));
-    } else if (!kind.isArray && kind.kind == SpFieldKind::String) {
+    } else if (kind.op == SpFieldOp::Text && kind.kind == SpFieldKind::String) {
       new (&slot) SpObject(std::string_view(reinterpret_cast<const char*>(wire.chunk), wire.size));
+    } else if (kind.op == SpFieldOp::Integer && (wire.size == 4 || wire.size == 8)) {
+      new (&slot) SpObject(SpObject::FromInteger(spwire::LoadInteger(wire.chunk, wire.size)));
+    } else if (kind.op == SpFieldOp::Struct) {
+      if (!DecodeStructChunk(*fields[cursor].Type, fields[cursor], wire.chunk, wire.size, slot, depth, error)) return false;
     } else if (!DecodeChunk(type, fields[cursor], wire.chunk, wire.size, slot, depth, error)) {
       return false;
     }

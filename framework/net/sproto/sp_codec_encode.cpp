@@ -328,6 +328,45 @@ struct PendingField {
   size_t index;
 };
 
+struct Gathered {
+  size_t words;  // header words, the count included
+  size_t pending;
+};
+
+// The first pass, apart from the second so that its loop keeps everything in registers.
+template <typename ValueOf>
+[[gnu::noinline]] Gathered GatherSlots(const SpType& type, uint16_t* header, PendingField* pending, ValueOf valueOf) {
+  const SpFieldPlan* plan = type.Plan().data();
+  const size_t fieldCount = type.Plan().size();
+  size_t words = 1;
+  size_t pendingCount = 0;
+  int prevTag = -1;
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const SpObject* value = valueOf(i);
+    if (!value || value->IsNull()) continue;
+    const SpFieldPlan& kind = plan[i];
+    if (kind.tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (kind.tag - prevTag - 1) - 1);
+    prevTag = kind.tag;
+    uint16_t slot = 0;
+    switch (kind.op) {
+      case SpFieldOp::Integer:
+        if (value->IsInteger()) slot = spwire::IntegerSlot(value->AsLong());
+        break;
+      case SpFieldOp::Boolean:
+        if (value->IsBoolean()) slot = spwire::BooleanSlot(value->AsBoolean());
+        break;
+      case SpFieldOp::Other:
+        if (kind.isDecimal && !kind.isArray) slot = DecimalSlot(type, type.Fields()[i], *value);
+        break;
+      default: break;
+    }
+    header[words++] = slot;
+    if (slot == 0) pending[pendingCount++] = {value, i};
+  }
+  header[0] = static_cast<uint16_t>(words - 1);
+  return {words, pendingCount};
+}
+
 // Two passes: the first builds the whole slot header in a local array (inline integers and
 // booleans complete, a skip word before each gap) and lists the fields with data; the header
 // is written in one store, then the second pass writes each listed field's chunk. The common
@@ -358,32 +397,10 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
     header = heapHeader.get();
     pending = heapPending.get();
   }
-  size_t words = 1;
-  size_t pendingCount = 0;
-  int prevTag = -1;
-  for (size_t i = 0; i < fieldCount; ++i) {
-    const SpObject* value = sameKeys ? &dict->SlotAt(i) : obj.Get(fields[i].Name);
-    if (!value || value->IsNull()) continue;
-    const SpFieldPlan& kind = plan[i];
-    if (kind.tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (kind.tag - prevTag - 1) - 1);
-    prevTag = kind.tag;
-    uint16_t slot = 0;
-    switch (kind.op) {
-      case SpFieldOp::Integer:
-        if (value->IsInteger()) slot = spwire::IntegerSlot(value->AsLong());
-        break;
-      case SpFieldOp::Boolean:
-        if (value->IsBoolean()) slot = spwire::BooleanSlot(value->AsBoolean());
-        break;
-      case SpFieldOp::Other:
-        if (kind.isDecimal && !kind.isArray) slot = DecimalSlot(type, fields[i], *value);
-        break;
-      default: break;
-    }
-    header[words++] = slot;
-    if (slot == 0) pending[pendingCount++] = {value, i};
-  }
-  header[0] = static_cast<uint16_t>(words - 1);
+  Gathered gathered = sameKeys ? GatherSlots(type, header, pending, [&](size_t i) { return &dict->SlotAt(i); })
+                               : GatherSlots(type, header, pending, [&](size_t i) { return obj.Get(fields[i].Name); });
+  const size_t words = gathered.words;
+  const size_t pendingCount = gathered.pending;
   Writer out = w;
   out.PutU16s(header, words);
   for (size_t k = 0; k < pendingCount; ++k) {

@@ -28,13 +28,7 @@ SpObject::SpObject(ArgType type, std::initializer_list<SpObject> args) {
   *this = std::move(built);
 }
 
-void SpObject::SetText(ArgType type, const char* data, size_t size) {
-  mType = type;
-  if (size <= SHORT_TEXT) {
-    m_aux = static_cast<uint8_t>(size);
-    if (size) std::memcpy(mValue.shortText, data, size);
-    return;
-  }
+void SpObject::SetLongText(const char* data, size_t size) {
   auto* text = static_cast<LongText*>(SpPool::Allocate(sizeof(LongText) + size));
   text->size = size;
   std::memcpy(text->Data(), data, size);

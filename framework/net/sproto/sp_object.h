@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/net/sproto/sp_copy.h"
 #include "framework/net/sproto/sp_pool.h"
 
 class SpDict;
@@ -147,6 +148,7 @@ class SpObject {
 
  private:
   friend class SpArray;
+  friend class SpDict;
   static constexpr uint8_t HEAP_TEXT = 0xff;
   static constexpr uint8_t DICT_TABLE = 1;
 
@@ -168,7 +170,14 @@ class SpObject {
   }
   void Release() noexcept;
   static const std::shared_ptr<const Keys>& EmptyKeys();
-  void SetText(ArgType type, const char* data, size_t size);
+  // Short text is copied inline here: decoding builds many.
+  void SetText(ArgType type, const char* data, size_t size) {
+    mType = type;
+    if (size > SHORT_TEXT) return SetLongText(data, size);
+    m_aux = static_cast<uint8_t>(size);
+    SpCopySmall(mValue.shortText, data, size);
+  }
+  void SetLongText(const char* data, size_t size);
   void MakeTable();
   void MakeArray();
 
@@ -328,7 +337,10 @@ inline SpDict* SpDict::Create(const std::shared_ptr<const SpObject::Keys>& keys)
 inline void SpDict::Destroy(SpDict* dict) noexcept {
   size_t size = dict->m_size;
   SpObject* values = dict->Values();
-  for (size_t i = 0; i < size; ++i) values[i].~SpObject();
+  // Most slots own nothing: test inline rather than call each destructor.
+  for (size_t i = 0; i < size; ++i) {
+    if (values[i].OwnsBlock()) values[i].Release();
+  }
   dict->~SpDict();
   SpPool::Free(dict, BlockBytes(size));
 }

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "framework/net/sproto/sp_copy.h"
+
 namespace spwire {
 
 inline uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -48,7 +50,7 @@ class Writer {
 
   void Put(const void* bytes, size_t n) {
     if (Fits(m_pos, n)) {
-      if (n <= 16) CopySmall(m_out + m_pos, static_cast<const uint8_t*>(bytes), n);
+      if (n <= 16) SpCopySmall(m_out + m_pos, bytes, n);
       else std::memcpy(m_out + m_pos, bytes, n);
     }
     m_pos += n;
@@ -129,22 +131,6 @@ class Writer {
   }
 
  private:
-  // Names, short texts and slot headers are mostly this small; a library call would cost more
-  // than the copy. Two overlapping moves cover any length in a range.
-  static void CopySmall(uint8_t* to, const uint8_t* from, size_t n) {
-    auto copy = [&]<typename T>(T) {
-      T head, tail;
-      std::memcpy(&head, from, sizeof(T));
-      std::memcpy(&tail, from + n - sizeof(T), sizeof(T));
-      std::memcpy(to, &head, sizeof(T));
-      std::memcpy(to + n - sizeof(T), &tail, sizeof(T));
-    };
-    if (n >= 8) copy(uint64_t{});
-    else if (n >= 4) copy(uint32_t{});
-    else if (n >= 2) copy(uint16_t{});
-    else if (n == 1) *to = *from;
-  }
-
   template <typename T>
   void PutLE(T value) {
     if (Fits(m_pos, sizeof value)) StoreLE(m_out + m_pos, value);
