@@ -62,7 +62,7 @@ TcpClient::TcpClient() : m_impl(std::make_shared<Impl>()) {
   m_impl->fd = m_impl->socket.native_handle();
 }
 
-TcpClient::~TcpClient() { Close(); }
+TcpClient::~TcpClient() { (void)Close(); }
 
 int TcpClient::NativeHandle() const { return m_impl->fd; }
 
@@ -134,14 +134,15 @@ std::error_code TcpClient::SendAll(std::span<const uint8_t> bytes, std::chrono::
   return {};
 }
 
-void TcpClient::Close() {
+std::error_code TcpClient::Close() {
   {
     std::lock_guard lock(m_impl->handlerLock);
-    if (m_impl->closed.exchange(true)) return;
+    if (m_impl->closed.exchange(true)) return {};
   }
   // Wakes a send blocked in poll and ends the pending receive; the handle stays valid until
   // the network thread closes it below.
-  ::shutdown(m_impl->fd, SHUT_RDWR);
+  std::error_code error;
+  if (::shutdown(m_impl->fd, SHUT_RDWR) != 0) error = {errno, std::system_category()};
   m_impl->Settle(ConnectStatus::Failed, "closed");
   asio::post(NetThread::Context(), [impl = m_impl] {
     std::lock_guard lock(impl->sendLock);
@@ -149,6 +150,7 @@ void TcpClient::Close() {
     impl->resolver.cancel();
     impl->socket.close(ignored);
   });
+  return error;
 }
 
 bool TcpClient::IsClosed() const { return m_impl->closed; }

@@ -59,8 +59,10 @@ class TcpClient {
   std::error_code SendAll(std::span<const uint8_t> bytes, std::chrono::milliseconds deadline);
 
   // Stops receiving, wakes a SendAll blocked on this socket (it then fails) and closes the
-  // socket. Idempotent; never blocks on the network.
-  void Close();
+  // socket. Idempotent; never blocks on the network. Returns the shutdown's error (not
+  // connected: the connect never completed or the peer reset the connection), and nothing
+  // once closed.
+  std::error_code Close();
   bool IsClosed() const;
 
   struct Impl;

@@ -86,6 +86,9 @@ TEST_F(TcpClientTest, RefusedConnectFailsWithItsReason) {
   client.StartConnect("127.0.0.1", port);
   EXPECT_EQ(client.WaitConnected(std::chrono::seconds(5)), TcpClient::ConnectStatus::Failed);
   EXPECT_FALSE(client.ConnectError().empty());
+  const std::error_code closed = client.Close();
+  EXPECT_TRUE(closed == std::errc::not_connected) << "the close reports the failed shutdown: " << closed.message();
+  EXPECT_FALSE(client.Close()) << "once";
 }
 
 TEST_F(TcpClientTest, SendToAPeerThatDoesNotReadEndsAtItsDeadlineOrAtClose) {

@@ -439,14 +439,16 @@ void RemoteConnection::dispatchMessage() {
 
 void RemoteConnection::Close() {
   // Wakes a send that holds m_locker, so this never waits out its deadline.
+  std::error_code closeError;
   {
     std::lock_guard socketLock(m_socketLock);
-    if (m_socket) m_socket->Close();
+    if (m_socket) closeError = m_socket->Close();
   }
   std::lock_guard lock(m_locker);
   m_curNetState = NetState::Disconnect;
   m_heartbeat->Stop();
   if (!m_socket) return;
+  if (closeError) GameLogger::LogWarning("NetSocket.close, exp: " + closeError.message());
   GameLogger::LogYellow("close socket");
   m_bConnect = false;
   m_connectCounter = 0;

@@ -86,6 +86,7 @@ TEST_F(RemoteConnectionTest, RefusedConnectFailsOnTheNextFrame) {
   ASSERT_TRUE(StepUntil(*connection, [&] { return listener.states.size() == 2; }));
   EXPECT_EQ(listener.states, (std::vector<NetState>{NetState::ConnectStart, NetState::ConnectFail}));
   EXPECT_TRUE(log.Contains(LogType::Warning, "beginReceive error,"));
+  EXPECT_TRUE(log.Contains(LogType::Warning, "NetSocket.close, exp: ")) << "a refused socket cannot be shut down";
   EXPECT_EQ(log.Count(LogType::Log, "connect failed"), 1u);
   EXPECT_FALSE(connection->isConnect());
 }
@@ -446,6 +447,7 @@ TEST_F(RemoteConnectionTest, CloseWakesAHeartbeatTickBlockedInItsSend) {
   EXPECT_LT(closeTook, std::chrono::milliseconds(300));
   EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - closeAt, std::chrono::milliseconds(300));
   EXPECT_FALSE(log.Contains(LogType::Warning, "send error")) << "a send ended by a close is quiet";
+  EXPECT_FALSE(log.Contains(LogType::Warning, "NetSocket.close")) << "a connected socket shuts down cleanly";
 
   // The old connection's tick, already on its way, leaves the new connection alone.
   LoopbackPeer peer;
