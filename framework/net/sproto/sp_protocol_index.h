@@ -5,6 +5,7 @@
 // built, so it may be read from several threads at once; it points into the manager it was
 // built from, which must outlive it.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -64,33 +65,47 @@ class SpProtocolIndex {
     return h ^ (h >> 31);
   }
   static uint64_t HashTag(int tag) { return Mix(static_cast<uint64_t>(static_cast<uint32_t>(tag)) + 0x9e3779b97f4a7c15ULL); }
-  // Names are short: a few 8-byte words, each one multiply, where a byte-wise hash would take
-  // one per character.
+  // Names are short: up to 16 bytes are read as two (overlapping) words, so hashing and
+  // comparing take a few instructions and no loop; longer names fold in 8 bytes a step.
   static uint64_t HashName(std::string_view name) {
-    const char* p = name.data();
-    size_t n = name.size();
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) h = Mix(h ^ Load(p, 8));
-    if (n != 0) h = Mix(h ^ Load(p, n));
+    uint64_t a = 0, b = 0;
+    Words(name, a, b);
+    uint64_t h = Mix(0x9e3779b97f4a7c15ULL ^ name.size() ^ a);
+    h = Mix(h ^ b);
+    for (size_t at = 16; at < name.size(); at += 8) h = Mix(h ^ Load8(name.data() + std::min(at, name.size() - 8)));
     return h;
   }
-  // Word by word in place of a library call, which costs more than a short name's compare.
   static bool SameName(std::string_view a, std::string_view b) {
-    size_t n = a.size();
-    if (n != b.size()) return false;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      if (Load(a.data() + i, 8) != Load(b.data() + i, 8)) return false;
-    }
-    return i == n || Load(a.data() + i, n - i) == Load(b.data() + i, n - i);
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    Words(a, a0, a1);
+    Words(b, b0, b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
-  static uint64_t Load(const char* p, size_t n) {
-    uint64_t word = 0;
-    if (n == 8) {
-      std::memcpy(&word, p, 8);
-      return word;
+  // The first and the last word of the name's first 16 bytes (the last of 16 or fewer).
+  static void Words(std::string_view name, uint64_t& first, uint64_t& last) {
+    const char* p = name.data();
+    size_t n = name.size();
+    if (n >= 8) {
+      first = Load8(p);
+      last = Load8(p + std::min<size_t>(n, 16) - 8);
+    } else if (n >= 4) {
+      first = Load4(p);
+      last = Load4(p + n - 4);
+    } else if (n > 0) {
+      first = static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+              static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
     }
-    for (size_t i = 0; i < n; ++i) word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  }
+  static uint64_t Load8(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  }
+  static uint64_t Load4(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
     return word;
   }
 

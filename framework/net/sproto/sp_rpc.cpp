@@ -143,22 +143,7 @@ void SpRpc::Attach(std::shared_ptr<const SpTypeManager> attachTypeManager) {
   mSessions.Clear();
 }
 
-size_t SpRpc::EncodeHeader(const SpProtocol* protocol, int session, uint8_t* out, size_t capacity,
-                           std::string& error) const {
-  if (!m_plainHeader) {
-    SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
-    SpDict& dict = *header.AsSpDict();
-    if (m_headerTypeSlot >= 0 && protocol) dict.SetAt(static_cast<size_t>(m_headerTypeSlot), SpObject::FromInteger(protocol->Tag));
-    if (m_headerSessionSlot >= 0 && session != 0) dict.SetAt(static_cast<size_t>(m_headerSessionSlot), SpObject(session));
-    SpEncodeResult result = SpCodec::EncodeTo(*mHeaderType, header, out, capacity);
-    if (result.ok) return result.size;
-    error = result.error.empty() ? std::string("too large") : result.error;
-    return 0;
-  }
-  if (capacity < PLAIN_HEADER_MAX) {
-    error = "too large";
-    return 0;
-  }
+size_t SpRpc::EncodePlainHeader(const SpProtocol* protocol, int session, uint8_t* out) const {
   PlainHeaderField fields[2];
   size_t count = 0;
   if (m_headerTypeTag >= 0 && protocol) fields[count++] = {m_headerTypeTag, protocol->Tag};
@@ -167,36 +152,63 @@ size_t SpRpc::EncodeHeader(const SpProtocol* protocol, int session, uint8_t* out
   return PutPlainHeader(out, fields, count);
 }
 
+size_t SpRpc::EncodeTableHeader(const SpProtocol* protocol, int session, std::span<uint8_t> out,
+                                std::string_view what) const {
+  SpObject header = SpObject::CreateWithKeys(mHeaderType->FiledsNames());
+  SpDict& dict = *header.AsSpDict();
+  if (m_headerTypeSlot >= 0 && protocol) dict.SetAt(static_cast<size_t>(m_headerTypeSlot), SpObject::FromInteger(protocol->Tag));
+  if (m_headerSessionSlot >= 0 && session != 0) dict.SetAt(static_cast<size_t>(m_headerSessionSlot), SpObject(session));
+  SpEncodeResult result = SpCodec::EncodeTo(*mHeaderType, header, out.data(), out.size());
+  if (result.ok) return result.size;
+  LogEncodeError(what, "header: " + (result.error.empty() ? std::string("too large") : result.error));
+  return 0;
+}
+
 bool SpRpc::EncodePackage(const SpProtocol* protocol, int session, const SpType* bodyType, const SpObject* body,
                           std::string_view what, std::vector<uint8_t>& buffer, size_t& size) const {
-  auto fail = [&](const std::string& reason) {
-    SpLogError("sproto encode " + std::string(what) + ": " + reason);
-    return false;
-  };
-  std::string error;
-  size = EncodeHeader(protocol, session, buffer.data(), buffer.size(), error);
-  if (size == 0) return fail("header: " + error);
+  size = m_plainHeader && buffer.size() >= PLAIN_HEADER_MAX ? EncodePlainHeader(protocol, session, buffer.data())
+                                                             : EncodeTableHeader(protocol, session, buffer, what);
+  if (size == 0) return false;
   if (!body || !bodyType) return true;
   SpEncodeResult result = SpCodec::EncodeTo(*bodyType, *body, buffer.data() + size, buffer.size() - size);
-  if (!result.ok && result.overflow) {
-    if (result.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
-      return fail(std::to_string(result.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
+  if (result.ok) [[likely]] {
+    size += result.size;
+    return true;
+  }
+  return EncodeLargeBody(bodyType, body, what, buffer, size, std::move(result));
+}
+
+bool SpRpc::EncodeLargeBody(const SpType* bodyType, const SpObject* body, std::string_view what,
+                            std::vector<uint8_t>& buffer, size_t& size, SpEncodeResult first) const {
+  if (first.overflow) {
+    if (first.size > static_cast<size_t>(SpCodec::MAX_SIZE)) {
+      LogEncodeError(what, std::to_string(first.size) + " bytes exceed " + std::to_string(SpCodec::MAX_SIZE));
+      return false;
     }
     // Header and body in one buffer large enough for both; growing keeps the header.
-    buffer.resize((size + result.size + 7) / 8 * 8);
-    result = SpCodec::EncodeTo(*bodyType, *body, buffer.data() + size, buffer.size() - size);
+    buffer.resize((size + first.size + 7) / 8 * 8);
+    first = SpCodec::EncodeTo(*bodyType, *body, buffer.data() + size, buffer.size() - size);
   }
-  if (!result.ok) return fail(result.error.empty() ? std::string("too large") : result.error);
-  size += result.size;
+  if (!first.ok) {
+    LogEncodeError(what, first.error.empty() ? std::string("too large") : first.error);
+    return false;
+  }
+  size += first.size;
   return true;
+}
+
+void SpRpc::LogEncodeError(std::string_view what, const std::string& reason) {
+  SpLogError("sproto encode " + std::string(what) + ": " + reason);
 }
 
 const SpProtocol* SpRpc::OutgoingProtocol(std::string_view proto) const {
   if (!mHostTypeManager || !mAttachTypeManager || !mHeaderType) return nullptr;
   const SpProtocol* protocol = m_attachProtocols.Find(proto);
-  if (!protocol) SpLogError("sproto encode: unknown protocol " + std::string(proto));
+  if (!protocol) [[unlikely]] LogUnknownProtocol(proto);
   return protocol;
 }
+
+void SpRpc::LogUnknownProtocol(std::string_view proto) { SpLogError("sproto encode: unknown protocol " + std::string(proto)); }
 
 void SpRpc::RecordSession(int session, const SpProtocol* protocol) {
   if (session != 0) mSessions.Set(session, protocol);
@@ -277,28 +289,34 @@ size_t SpRpc::ServerSessionCount() const {
 
 bool SpRpc::DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
                          size_t& used) const {
-  if (m_plainHeader) {
-    spwire::StructReader reader(bytes.data(), bytes.size());
-    std::string ignored;
-    bool ok = reader.Open(ignored);
-    spwire::Field field;
-    while (ok && reader.Next(field, ignored)) {
-      std::optional<int64_t>* value = field.tag == m_headerTypeTag ? &type
-                                      : field.tag == m_headerSessionTag ? &session
-                                                                        : nullptr;
-      if (!value) continue;
-      if (field.isInline) *value = field.value;
-      else if (field.size == 4 || field.size == 8) *value = spwire::LoadInteger(field.chunk, field.size);
-      else ok = false;
-    }
-    // Malformed headers go through the codec, which names the fault.
-    if (ok && ignored.empty()) {
-      used = reader.Used();
-      return true;
-    }
-    type.reset();
-    session.reset();
+  if (m_plainHeader && ReadPlainHeader(bytes, type, session, used)) return true;
+  // Malformed plain headers go through the codec too, which names the fault.
+  type.reset();
+  session.reset();
+  return DecodeTableHeader(bytes, type, session, used);
+}
+
+bool SpRpc::ReadPlainHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                            std::optional<int64_t>& session, size_t& used) const {
+  spwire::StructReader reader(bytes.data(), bytes.size());
+  std::string error;
+  if (!reader.Open(error)) return false;
+  spwire::Field field;
+  while (reader.Next(field, error)) {
+    std::optional<int64_t>* value = field.tag == m_headerTypeTag      ? &type
+                                    : field.tag == m_headerSessionTag ? &session
+                                                                      : nullptr;
+    if (!value) continue;
+    if (field.isInline) *value = field.value;
+    else if (field.size == 4 || field.size == 8) *value = spwire::LoadInteger(field.chunk, field.size);
+    else return false;
   }
+  used = reader.Used();
+  return error.empty();
+}
+
+bool SpRpc::DecodeTableHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                              std::optional<int64_t>& session, size_t& used) const {
   SpObject header;
   SpDecodeResult decoded = SpCodec::DecodeFrom(*mHeaderType, bytes, header);
   if (!decoded.ok) {

@@ -91,12 +91,26 @@ class SpRpc {
   // the package's. False (and logged) on failure.
   bool EncodePackage(const SpProtocol* protocol, int session, const SpType* bodyType, const SpObject* body,
                      std::string_view what, std::vector<uint8_t>& buffer, size_t& size) const;
-  // Bytes of the header written at out; 0 with the reason in error when it does not encode.
-  size_t EncodeHeader(const SpProtocol* protocol, int session, uint8_t* out, size_t capacity, std::string& error) const;
+  // A plain header into at least PLAIN_HEADER_MAX bytes; its size.
+  size_t EncodePlainHeader(const SpProtocol* protocol, int session, uint8_t* out) const;
+  // Any other header, through a table and the codec; its size, or 0 (logged) when it fails.
+  size_t EncodeTableHeader(const SpProtocol* protocol, int session, std::span<uint8_t> out, std::string_view what) const;
+  // The body after a first attempt that did not fit (or failed): retried into a grown buffer.
+  bool EncodeLargeBody(const SpType* bodyType, const SpObject* body, std::string_view what, std::vector<uint8_t>& buffer,
+                       size_t& size, SpEncodeResult first) const;
+  // Failure logs, kept out of line so the paths that succeed stay small.
+  [[gnu::cold, gnu::noinline]] static void LogEncodeError(std::string_view what, const std::string& reason);
+  [[gnu::cold, gnu::noinline]] static void LogUnknownProtocol(std::string_view proto);
   // The header's type and session (each unset when absent) and its size; false (and logged)
   // when it does not decode.
   bool DecodeHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
                     size_t& used) const;
+  // The same read straight off the wire for a plain header; false when it does not read cleanly.
+  bool ReadPlainHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type, std::optional<int64_t>& session,
+                       size_t& used) const;
+  // The same through a table and the codec, which names what is wrong.
+  [[gnu::cold]] bool DecodeTableHeader(std::span<const uint8_t> bytes, std::optional<int64_t>& type,
+                                       std::optional<int64_t>& session, size_t& used) const;
   // The outgoing protocol named proto, or null (logged) when it is unknown or a schema is missing.
   const SpProtocol* OutgoingProtocol(std::string_view proto) const;
   // Dispatch into result; false when there is no result.
