@@ -1,7 +1,7 @@
 // The UI members a screen script sets first: graphics' colour and raycast flag, text layout,
 // interactable controls, button clicks and value controls' changes, rect transforms, and the
-// hierarchy order. Values
-// reach here already checked by the binding assembly (finite, enum members in range).
+// hierarchy order. Values reach here already checked by the binding assembly (finite, enum
+// members in range).
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -139,6 +139,8 @@ void SelectableSetInteractable(int32_t id, MonoBoolean value) {
 MonoBoolean SelectableIsInteractable(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::ui::Selectable>(id)->IsInteractable(); });
 }
+
+// --- Script listeners on native events
 
 // A script listener on a native listener list: its own type, so RemoveListener can tell the
 // script's entries from the framework's and compare them with the delegate it is given.
