@@ -175,16 +175,22 @@ TEST_F(ScriptUiControlsTest, TheScriptHearsTheValueControls) {
 TEST_F(ScriptUiControlsTest, TheScriptReadsTheMembersBackAndBadValuesRaise) {
   EXPECT_EQ(Call("Members"),
             "18 MiddleCenter 1.5 Overflow True 8-24 True RGBA(1.000, 0.850, 0.200, 1.000) True 80 "
-            "Veil 0 Veil 2 True False True [-50, -50, 100, 100] (0, 0.5)20 8,112 "
+            "Veil 0 Veil 2 True False True [-50, -50, 100, 100] (0, 0.5)20 [0.25, 0, 0.5, 1]0.5 Sliced 8,112 "
             "ArgumentOutOfRangeException ArgumentOutOfRangeException ArgumentException ArgumentException "
             "ArgumentOutOfRangeException ArgumentOutOfRangeException InvalidOperationException ArgumentNullException "
-            "InvalidOperationException");
+            "InvalidOperationException ArgumentOutOfRangeException");
   const Text* title = Named("Canvas/Panel/Title").GetComponent<Text>();
   EXPECT_EQ(title->fontSize, 18) << "a refused size leaves the old one";
   EXPECT_EQ(title->lineSpacing, 1.5f);
   EXPECT_EQ(title->horizontalOverflow, HorizontalWrapMode::Overflow);
   EXPECT_TRUE(title->resizeTextForBestFit);
   EXPECT_EQ(title->resizeTextMaxSize, 24);
+  const auto* picture = engine::SceneObject::Find("Picture")->GetComponent<RawImage>();
+  EXPECT_EQ(picture->color.b, 1);
+  EXPECT_EQ(picture->uvRect, (Rect{0.25f, 0, 0.5f, 1}));
+  const auto* frame = engine::SceneObject::Find("Frame")->GetComponent<Image>();
+  EXPECT_EQ(frame->type, ImageType::Sliced) << "the refused type leaves the old one";
+  EXPECT_TRUE(frame->preserveAspect);
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel/Veil")->GetTransform()->GetSiblingIndex(), 2);
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel")->GetTransform()->Parent(), &m_ui->Root())
       << "the refused re-parenting under its own child changed nothing";

@@ -159,6 +159,13 @@ namespace HotFix_Project
             line.Append(rect != null).Append(' ').Append(F(rect.rect)).Append(' ');
             rect.SetInsetAndSizeFromParentEdge(RectTransform.Edge.Left, 4, 20);
             line.Append(F(rect.anchorMin)).Append(F(rect.sizeDelta.x)).Append(' ');
+            RawImage picture = SceneObject.Create("Picture").AddComponent<RawImage>();
+            picture.color = new Color(0, 0, 1, 0.5f);
+            picture.uvRect = new Rect(0.25f, 0, 0.5f, 1);
+            Image frame = SceneObject.Create("Frame").AddComponent<Image>();
+            frame.type = Image.Type.Sliced;
+            frame.preserveAspect = true;
+            line.Append(F(picture.uvRect)).Append(F(picture.color.a)).Append(' ').Append(frame.type).Append(' ');
             var corners = new Vector3[4];
             ((RectTransform)panel).GetWorldCorners(corners);
             line.Append(F(corners[0].x)).Append(',').Append(F(corners[2].y)).Append(' ');
@@ -171,7 +178,8 @@ namespace HotFix_Project
             line.Append(Raised(() => panel.GetChild(9))).Append(' ');
             line.Append(Raised(() => panel.SetParent(veil))).Append(' ');
             line.Append(Raised(() => Buy().onClick.AddListener(null))).Append(' ');
-            line.Append(Raised(() => plain.AddComponent<Graphic>()));
+            line.Append(Raised(() => plain.AddComponent<Graphic>())).Append(' ');
+            line.Append(Raised(() => frame.type = (Image.Type)7));
             return line.ToString();
         }
 
