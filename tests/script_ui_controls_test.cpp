@@ -1,17 +1,16 @@
 // A screen the sample script lays out, colours and wires on the real runtime: its rect
 // transforms, graphics and button listeners against the engine's own layout, rasteriser and
-// tap routing. Set ONDREL_UPDATE_GOLDENS=1 to write the picture anew (look at it first).
+// tap routing; the picture through engine/render/golden_test_util.h.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "engine/render/image.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/testing/ui_harness.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -77,21 +76,9 @@ TEST_F(ScriptUiControlsTest, TheScriptsLayoutAndColoursReachTheEngine) {
 }
 
 TEST_F(ScriptUiControlsTest, TheScreenMatchesItsPicture) {
-  const engine::render::Image actual = m_ui->Render();
-  const std::filesystem::path golden = std::filesystem::path(SCRIPT_GOLDEN_DIR) / "script_ui_controls.png";
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(actual.WritePng(golden));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  auto expected = engine::render::Image::ReadPng(golden);
-  ASSERT_TRUE(expected) << expected.Error();
-  const engine::render::ImageDifference diff = engine::render::CompareImages(*expected, actual);
-  if (!engine::render::ImagesMatch(diff)) {
-    const auto out = std::filesystem::temp_directory_path() / "actual_script_ui_controls.png";
-    (void)actual.WritePng(out);
-    FAIL() << diff.differingPixels << " pixels differ, first " << diff.firstDifference << " (actual written to " << out
-           << ")\n" << m_ui->DrawListDump();
-  }
+  engine::render::testing::ExpectMatchesGolden(m_ui->Render(),
+                                               std::filesystem::path(SCRIPT_GOLDEN_DIR) / "script_ui_controls.png", {},
+                                               "\n" + m_ui->DrawListDump());
 }
 
 struct TapCase {
