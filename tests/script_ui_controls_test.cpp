@@ -12,10 +12,14 @@
 #include "engine/core/scene.h"
 #include "engine/render/golden_test_util.h"
 #include "engine/testing/ui_harness.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
@@ -136,6 +140,36 @@ TEST_F(ScriptUiControlsTest, TheScriptManagesTheButtonsListeners) {
   m_ui->Tap(BuyCentre());
   EXPECT_EQ(Call("Heard"), "");
   EXPECT_EQ(native, 1);
+}
+
+TEST_F(ScriptUiControlsTest, TheScriptHearsTheValueControls) {
+  auto& sound = m_ui->Add<Toggle>("Sound", {0, 0, 20, 20});
+  sound.GetSceneObject()->AddComponent<Image>();
+  auto& volume = m_ui->Add<Slider>("Volume", {0, 100, 40, 10});
+  auto& sort = m_ui->Add<Dropdown>("Sort", {100, 100, 40, 10});
+  sort.AddOptions(std::vector<std::string>{"价格", "Name"});
+  ScrollRect& list = m_ui->AddScrollView("List", {0, 0, 1, 1}, {1, 1});
+  m_ui->Step();  // the scroll rect reports its first position
+  Call("ListenToValues");
+
+  ASSERT_TRUE(sound.IsOn());
+  m_ui->Tap({10, 10});
+  EXPECT_FALSE(sound.IsOn());
+  volume.SetValue(0.25f);
+  sort.SetValue(1);
+  EXPECT_EQ(Call("Heard"), "sound False;volume 0.25;sort 1;");
+
+  Call("InvokeValues");
+  EXPECT_EQ(Call("Heard"), "sound True;volume 0.75;sort 0;list (0.5, 1);");
+  EXPECT_FALSE(sound.IsOn()) << "Invoke tells the listeners without changing the control";
+
+  Call("StopValues");
+  for (int count : {sound.onValueChanged.ListenerCount(), volume.onValueChanged.ListenerCount(),
+                    sort.onValueChanged.ListenerCount(), list.onValueChanged.ListenerCount()})
+    EXPECT_EQ(count, 0);
+  m_ui->Tap({10, 10});
+  volume.SetValue(0.5f);
+  EXPECT_EQ(Call("Heard"), "");
 }
 
 TEST_F(ScriptUiControlsTest, TheScriptReadsTheMembersBackAndBadValuesRaise) {

@@ -175,6 +175,32 @@ namespace HotFix_Project
             return line.ToString();
         }
 
+        static T Control<T>(string name) where T : Component { return SceneObject.Find("Canvas/" + name).GetComponent<T>(); }
+        static void HeardSound(bool on) { Note("sound " + on); }
+
+        // Listeners on the value controls the test placed under the canvas.
+        public static void ListenToValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.AddListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.AddListener(v => Note("volume " + F(v)));
+            Control<Dropdown>("Sort").onValueChanged.AddListener(i => Note("sort " + i));
+            Control<ScrollRect>("List").onValueChanged.AddListener(p => Note("list " + F(p)));
+        }
+        public static void InvokeValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.Invoke(true);
+            Control<Slider>("Volume").onValueChanged.Invoke(0.75f);
+            Control<Dropdown>("Sort").onValueChanged.Invoke(0);
+            Control<ScrollRect>("List").onValueChanged.Invoke(new Vector2(0.5f, 1));
+        }
+        public static void StopValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.RemoveListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.RemoveAllListeners();
+            Control<Dropdown>("Sort").onValueChanged.RemoveAllListeners();
+            Control<ScrollRect>("List").onValueChanged.RemoveAllListeners();
+        }
+
         static Button s_kept;
         static Image s_keptImage;
 
@@ -185,6 +211,29 @@ namespace HotFix_Project
             return Raised(() => s_kept.onClick.AddListener(HeardA)) + " " + Raised(() => s_kept.onClick.Invoke()) + " " +
                    Raised(() => s_kept.interactable = true) + " " + Raised(() => s_keptImage.color = Color.white) + " " +
                    Raised(() => s_keptImage.rectTransform.sizeDelta = Vector2.one);
+        }
+
+        static RectTransform[] s_row;
+        static Image[] s_rowImages;
+
+        // A row of count images for the benchmarks, moved and tinted as a per-frame script would.
+        public static void MakeRow(int count)
+        {
+            s_row = new RectTransform[count];
+            s_rowImages = new Image[count];
+            for (int i = 0; i < count; ++i)
+            {
+                s_row[i] = SceneObject.Create("Cell" + i).AddComponent<RectTransform>();
+                s_rowImages[i] = s_row[i].sceneObject.AddComponent<Image>();
+            }
+        }
+        public static void MoveRow(float x)
+        {
+            for (int i = 0; i < s_row.Length; ++i)
+            {
+                s_row[i].anchoredPosition = new Vector2(x + i, 0);
+                s_rowImages[i].color = new Color(x, 0, 0);
+            }
         }
 
         static string Raised(Action action)
