@@ -1,6 +1,6 @@
 // A screen the sample script lays out, colours and wires on the real runtime: its rect
 // transforms, graphics and button listeners against the engine's own layout, rasteriser and
-// tap routing. Set ONDREL_UPDATE_GOLDENS=1 to write the picture anew (look at it first).
+// tap routing; the picture through engine/render/golden_test_util.h.
 
 #include <gtest/gtest.h>
 
