@@ -1,5 +1,6 @@
 #include "framework/scripthost/hot_fix_mgr.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/log/log.h"
@@ -24,7 +25,17 @@ namespace {
 
 constexpr const char* FACADE = "HotFix_Project.GameFacade";
 
+// Defined here only: a header default would compile the build tree's path into every program
+// that includes it, and an installed library would disagree with its host about the value.
+std::string DefaultBindingAssemblyPath() {
+  std::error_code error;
+  if (std::filesystem::exists(FRAMEWORK_BINDING_DLL, error)) return FRAMEWORK_BINDING_DLL;
+  return FRAMEWORK_INSTALLED_BINDING_DLL;
+}
+
 }  // namespace
+
+std::string HotFixMgr::s_bindingAssemblyPath = DefaultBindingAssemblyPath();
 
 void HotFixMgr::Awake() {
   if (!AwakeAsSingleton()) return;

@@ -19,8 +19,10 @@
 
 class HotFixMgr : public SceneSingleton<HotFixMgr> {
  public:
-  // Where the binding assembly (managed/) is read from; the launcher may point it elsewhere.
-  static inline std::string s_bindingAssemblyPath = FRAMEWORK_BINDING_DLL;
+  // Where the binding assembly (managed/) is read from: this build's copy while it exists, else
+  // the copy installed under the configured prefix. The host may point it elsewhere (a package
+  // installed with another prefix must).
+  static std::string s_bindingAssemblyPath;
 
   // The script reported completion of Init; gates all forwarding.
   bool _isGameStart = false;
