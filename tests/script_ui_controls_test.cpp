@@ -1,22 +1,25 @@
 // A screen the sample script lays out, colours and wires on the real runtime: its rect
 // transforms, graphics and button listeners against the engine's own layout, rasteriser and
-// tap routing. Set ONDREL_UPDATE_GOLDENS=1 to write the picture anew (look at it first).
+// tap routing; the picture through engine/render/golden_test_util.h.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "engine/render/image.h"
+#include "engine/render/golden_test_util.h"
 #include "engine/testing/ui_harness.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
@@ -77,21 +80,9 @@ TEST_F(ScriptUiControlsTest, TheScriptsLayoutAndColoursReachTheEngine) {
 }
 
 TEST_F(ScriptUiControlsTest, TheScreenMatchesItsPicture) {
-  const engine::render::Image actual = m_ui->Render();
-  const std::filesystem::path golden = std::filesystem::path(SCRIPT_GOLDEN_DIR) / "script_ui_controls.png";
-  if (std::getenv("ONDREL_UPDATE_GOLDENS")) {
-    ASSERT_TRUE(actual.WritePng(golden));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  auto expected = engine::render::Image::ReadPng(golden);
-  ASSERT_TRUE(expected) << expected.Error();
-  const engine::render::ImageDifference diff = engine::render::CompareImages(*expected, actual);
-  if (!engine::render::ImagesMatch(diff)) {
-    const auto out = std::filesystem::temp_directory_path() / "actual_script_ui_controls.png";
-    (void)actual.WritePng(out);
-    FAIL() << diff.differingPixels << " pixels differ, first " << diff.firstDifference << " (actual written to " << out
-           << ")\n" << m_ui->DrawListDump();
-  }
+  engine::render::testing::ExpectMatchesGolden(m_ui->Render(),
+                                               std::filesystem::path(SCRIPT_GOLDEN_DIR) / "script_ui_controls.png", {},
+                                               "\n" + m_ui->DrawListDump());
 }
 
 struct TapCase {
@@ -151,19 +142,55 @@ TEST_F(ScriptUiControlsTest, TheScriptManagesTheButtonsListeners) {
   EXPECT_EQ(native, 1);
 }
 
+TEST_F(ScriptUiControlsTest, TheScriptHearsTheValueControls) {
+  auto& sound = m_ui->Add<Toggle>("Sound", {0, 0, 20, 20});
+  sound.GetSceneObject()->AddComponent<Image>();
+  auto& volume = m_ui->Add<Slider>("Volume", {0, 100, 40, 10});
+  auto& sort = m_ui->Add<Dropdown>("Sort", {100, 100, 40, 10});
+  sort.AddOptions(std::vector<std::string>{"价格", "Name"});
+  ScrollRect& list = m_ui->AddScrollView("List", {0, 0, 1, 1}, {1, 1});
+  m_ui->Step();  // the scroll rect reports its first position
+  Call("ListenToValues");
+
+  ASSERT_TRUE(sound.IsOn());
+  m_ui->Tap({10, 10});
+  EXPECT_FALSE(sound.IsOn());
+  volume.SetValue(0.25f);
+  sort.SetValue(1);
+  EXPECT_EQ(Call("Heard"), "sound False;volume 0.25;sort 1;");
+
+  Call("InvokeValues");
+  EXPECT_EQ(Call("Heard"), "sound True;volume 0.75;sort 0;list (0.5, 1);");
+  EXPECT_FALSE(sound.IsOn()) << "Invoke tells the listeners without changing the control";
+
+  Call("StopValues");
+  for (int count : {sound.onValueChanged.ListenerCount(), volume.onValueChanged.ListenerCount(),
+                    sort.onValueChanged.ListenerCount(), list.onValueChanged.ListenerCount()})
+    EXPECT_EQ(count, 0);
+  m_ui->Tap({10, 10});
+  volume.SetValue(0.5f);
+  EXPECT_EQ(Call("Heard"), "");
+}
+
 TEST_F(ScriptUiControlsTest, TheScriptReadsTheMembersBackAndBadValuesRaise) {
   EXPECT_EQ(Call("Members"),
             "18 MiddleCenter 1.5 Overflow True 8-24 True RGBA(1.000, 0.850, 0.200, 1.000) True 80 "
-            "Veil 0 Veil 2 True False True [-50, -50, 100, 100] (0, 0.5)20 8,112 "
+            "Veil 0 Veil 2 True False True [-50, -50, 100, 100] (0, 0.5)20 [0.25, 0, 0.5, 1]0.5 Sliced 8,112 "
             "ArgumentOutOfRangeException ArgumentOutOfRangeException ArgumentException ArgumentException "
             "ArgumentOutOfRangeException ArgumentOutOfRangeException InvalidOperationException ArgumentNullException "
-            "InvalidOperationException");
+            "InvalidOperationException ArgumentOutOfRangeException");
   const Text* title = Named("Canvas/Panel/Title").GetComponent<Text>();
   EXPECT_EQ(title->fontSize, 18) << "a refused size leaves the old one";
   EXPECT_EQ(title->lineSpacing, 1.5f);
   EXPECT_EQ(title->horizontalOverflow, HorizontalWrapMode::Overflow);
   EXPECT_TRUE(title->resizeTextForBestFit);
   EXPECT_EQ(title->resizeTextMaxSize, 24);
+  const auto* picture = engine::SceneObject::Find("Picture")->GetComponent<RawImage>();
+  EXPECT_EQ(picture->color.b, 1);
+  EXPECT_EQ(picture->uvRect, (Rect{0.25f, 0, 0.5f, 1}));
+  const auto* frame = engine::SceneObject::Find("Frame")->GetComponent<Image>();
+  EXPECT_EQ(frame->type, ImageType::Sliced) << "the refused type leaves the old one";
+  EXPECT_TRUE(frame->preserveAspect);
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel/Veil")->GetTransform()->GetSiblingIndex(), 2);
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel")->GetTransform()->Parent(), &m_ui->Root())
       << "the refused re-parenting under its own child changed nothing";

@@ -42,8 +42,8 @@ void RegisterScriptDelegates();
 // UGUITool, UIEventListener, the value controls and the small widgets (Drag, the prize wheel,
 // CameraCol, InputUtils).
 void RegisterUiBindingBindings();
-// Graphic, Text's layout members, Selectable, Button.onClick, RectTransform, and the
-// hierarchy members of Transform and SceneObject.
+// Graphic, Text's layout members, Selectable, Button.onClick, the value controls'
+// onValueChanged, RectTransform, and the hierarchy members of Transform and SceneObject.
 void RegisterUiControlsBindings();
 // ClientNet: connect, send table requests, the connection's states and answers.
 void RegisterNetBindings();

@@ -13,7 +13,11 @@
 #include "engine/script/internal_call.h"
 #include "engine/ui/image.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/resources/animation_event_trigger.h"
 #include "framework/resources/bundle_mgr.h"
 #include "framework/resources/game_icon_so.h"
@@ -261,6 +265,10 @@ int32_t LookupComponent(int32_t sceneObjectId, MonoString* typeName, MonoBoolean
         {"RectTransform", &GetOrAdd<engine::ui::RectTransform>},
         {"Graphic", &GetOnly<engine::ui::Graphic>},
         {"Selectable", &GetOnly<engine::ui::Selectable>},
+        {"Toggle", &GetOrAdd<engine::ui::Toggle>},
+        {"Slider", &GetOrAdd<engine::ui::Slider>},
+        {"Dropdown", &GetOrAdd<engine::ui::Dropdown>},
+        {"InputField", &GetOrAdd<engine::ui::InputField>},
         {"ParticleSystem", &GetOrAdd<engine::render::ParticleSystem>},
         {"ParticleTimer", &GetOrAdd<ParticleTimer>},
         {"EffPlayer", &GetOrAdd<EffPlayer>},

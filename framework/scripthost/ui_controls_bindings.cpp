@@ -1,6 +1,7 @@
 // The UI members a screen script sets first: graphics' colour and raycast flag, text layout,
-// interactable controls and button clicks, rect transforms, and the hierarchy order. Values
-// reach here already checked by the binding assembly (finite, enum members in range).
+// interactable controls, button clicks and value controls' changes, rect transforms, and the
+// hierarchy order. Values reach here already checked by the binding assembly (finite, enum
+// members in range).
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -8,14 +9,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/script/internal_call.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "framework/scripthost/script_bindings.h"
 #include "framework/scripthost/script_delegates.h"
 #include "framework/scripthost/script_objects.h"
@@ -122,7 +128,7 @@ void TextSetLineSpacing(int32_t id, float value) {
   GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Text>(id)->lineSpacing = value; });
 }
 
-// --- Ondrel.Engine.UI.Selectable, Button
+// --- Ondrel.Engine.UI.Selectable
 
 MonoBoolean SelectableGetInteractable(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::ui::Selectable>(id)->interactable; });
@@ -134,11 +140,14 @@ MonoBoolean SelectableIsInteractable(int32_t id) {
   return GuardEngineCall([&]() -> MonoBoolean { return ScriptObjects::Get<engine::ui::Selectable>(id)->IsInteractable(); });
 }
 
-// A script listener on a native click list: its own type, so RemoveListener can tell the
+// --- Script listeners on native events
+
+// A script listener on a native listener list: its own type, so RemoveListener can tell the
 // script's entries from the framework's and compare them with the delegate it is given.
-struct ScriptClickListener {
+template <class... Args>
+struct ScriptListener {
   ScriptDelegate call;
-  void operator()() const { CallOrThrow(call); }
+  void operator()(Args... args) const { CallOrThrow(call, {engine::script::Value(args)...}); }
 };
 
 // Delegate equality as C# defines it (same method on the same target, or equal invocation
@@ -153,27 +162,58 @@ bool SameDelegate(MonoObject* held, MonoObject* given) {
   return error == nullptr && result != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(result)) != 0;
 }
 
-void ButtonAddListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] {
-    auto* button = ScriptObjects::Get<engine::ui::Button>(id);
-    ScriptDelegate d = AdaptScriptDelegate(call);
-    if (!d) throw std::invalid_argument("Button.onClick.AddListener: the listener is null");
-    button->onClick.AddListener(ScriptClickListener{std::move(d)});
+template <class... Args>
+void AddScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call) {
+  ScriptDelegate d = AdaptScriptDelegate(call);
+  if (!d) throw std::invalid_argument("UIEvent.AddListener: the listener is null");
+  event.AddListener(ScriptListener<Args...>{std::move(d)});
+}
+template <class... Args>
+void RemoveScriptListener(engine::ui::UIEvent<Args...>& event, MonoObject* call) {
+  event.RemoveListenersIf([call](const std::function<void(Args...)>& listener) {
+    const auto* script = listener.template target<ScriptListener<Args...>>();
+    return script != nullptr && SameDelegate(script->call.Object().Get(), call);
   });
 }
-void ButtonRemoveListener(int32_t id, MonoObject* call) {
-  GuardEngineCall([&] {
-    ScriptObjects::Get<engine::ui::Button>(id)->onClick.RemoveListenersIf([call](const std::function<void()>& listener) {
-      const auto* script = listener.target<ScriptClickListener>();
-      return script != nullptr && SameDelegate(script->call.Object().Get(), call);
-    });
-  });
+
+// --- Ondrel.Engine.UI.ControlEvents: Button.onClick and the value controls' onValueChanged
+
+enum ControlEvent { BUTTON_CLICK = 0, TOGGLE, SLIDER, DROPDOWN, SCROLL_RECT };
+
+// Calls body with the event `which` of the control owner.
+template <class Body>
+void WithControlEvent(int32_t owner, int32_t which, Body&& body) {
+  switch (which) {
+    case BUTTON_CLICK: body(ScriptObjects::Get<engine::ui::Button>(owner)->onClick); break;
+    case TOGGLE: body(ScriptObjects::Get<engine::ui::Toggle>(owner)->onValueChanged); break;
+    case SLIDER: body(ScriptObjects::Get<engine::ui::Slider>(owner)->onValueChanged); break;
+    case DROPDOWN: body(ScriptObjects::Get<engine::ui::Dropdown>(owner)->onValueChanged); break;
+    case SCROLL_RECT: body(ScriptObjects::Get<engine::ui::ScrollRect>(owner)->onValueChanged); break;
+    default: NoSuch("control event", which);
+  }
 }
-void ButtonClearListeners(int32_t id) {
-  GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.RemoveAllListeners(); });
+
+void InvokeBoxed(engine::ui::UIEvent<>& event, MonoObject*) { event.Invoke(); }
+// The binding assembly boxes a value of the event's own type.
+template <class T>
+void InvokeBoxed(engine::ui::UIEvent<T>& event, MonoObject* boxed) {
+  if (boxed == nullptr) throw std::invalid_argument("UIEvent.Invoke: no value");
+  void* value = mono_object_unbox(boxed);
+  if constexpr (std::is_same_v<T, bool>) event.Invoke(*static_cast<MonoBoolean*>(value) != 0);
+  else event.Invoke(*static_cast<T*>(value));
 }
-void ButtonInvokeListeners(int32_t id) {
-  GuardEngineCall([&] { ScriptObjects::Get<engine::ui::Button>(id)->onClick.Invoke(); });
+
+void ControlEventAdd(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { AddScriptListener(event, call); }); });
+}
+void ControlEventRemove(int32_t owner, int32_t which, MonoObject* call) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { RemoveScriptListener(event, call); }); });
+}
+void ControlEventClear(int32_t owner, int32_t which) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [](auto& event) { event.RemoveAllListeners(); }); });
+}
+void ControlEventInvoke(int32_t owner, int32_t which, MonoObject* boxed) {
+  GuardEngineCall([&] { WithControlEvent(owner, which, [&](auto& event) { InvokeBoxed(event, boxed); }); });
 }
 
 // --- Ondrel.Engine.RectTransform
@@ -275,10 +315,10 @@ void RegisterUiControlsBindings() {
       {"Ondrel.Engine.UI.Selectable::GetInteractable", reinterpret_cast<const void*>(&SelectableGetInteractable)},
       {"Ondrel.Engine.UI.Selectable::SetInteractable", reinterpret_cast<const void*>(&SelectableSetInteractable)},
       {"Ondrel.Engine.UI.Selectable::IsInteractableNative", reinterpret_cast<const void*>(&SelectableIsInteractable)},
-      {"Ondrel.Engine.UI.Button::AddListenerNative", reinterpret_cast<const void*>(&ButtonAddListener)},
-      {"Ondrel.Engine.UI.Button::RemoveListenerNative", reinterpret_cast<const void*>(&ButtonRemoveListener)},
-      {"Ondrel.Engine.UI.Button::ClearListeners", reinterpret_cast<const void*>(&ButtonClearListeners)},
-      {"Ondrel.Engine.UI.Button::InvokeListeners", reinterpret_cast<const void*>(&ButtonInvokeListeners)},
+      {"Ondrel.Engine.UI.ControlEvents::Add", reinterpret_cast<const void*>(&ControlEventAdd)},
+      {"Ondrel.Engine.UI.ControlEvents::Remove", reinterpret_cast<const void*>(&ControlEventRemove)},
+      {"Ondrel.Engine.UI.ControlEvents::Clear", reinterpret_cast<const void*>(&ControlEventClear)},
+      {"Ondrel.Engine.UI.ControlEvents::Invoke", reinterpret_cast<const void*>(&ControlEventInvoke)},
       {"Ondrel.Engine.RectTransform::GetVector2", reinterpret_cast<const void*>(&RectGetVector)},
       {"Ondrel.Engine.RectTransform::SetVector2", reinterpret_cast<const void*>(&RectSetVector)},
       {"Ondrel.Engine.RectTransform::GetRect", reinterpret_cast<const void*>(&RectGetRect)},

@@ -8,6 +8,8 @@ namespace Ondrel.Engine.UI
         internal Toggle(int id) : base(id) { }
 
         public bool isOn { get { return GetIsOn(m_id); } set { SetIsOn(m_id, value); } }
+        // Hears every change of isOn, by a tap or by code.
+        public UIEvent<bool> onValueChanged { get { return new UIEvent<bool>(m_id, ControlEvents.TOGGLE); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool GetIsOn(int id);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetIsOn(int id, bool value);
@@ -19,6 +21,7 @@ namespace Ondrel.Engine.UI
         internal Slider(int id) : base(id) { }
 
         public float value { get { return GetValue(m_id); } set { SetValue(m_id, value); } }
+        public UIEvent<float> onValueChanged { get { return new UIEvent<float>(m_id, ControlEvents.SLIDER); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetValue(int id);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetValue(int id, float value);
@@ -41,6 +44,7 @@ namespace Ondrel.Engine.UI
         internal Dropdown(int id) : base(id) { }
 
         public int value { get { return GetValue(m_id); } set { SetValue(m_id, value); } }
+        public UIEvent<int> onValueChanged { get { return new UIEvent<int>(m_id, ControlEvents.DROPDOWN); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetValue(int id);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetValue(int id, int value);

@@ -11,6 +11,8 @@ namespace Ondrel.Engine.UI
         public float horizontalNormalizedPosition { get { return GetNormalized(m_id, 0); } set { SetNormalized(m_id, 0, value); } }
         public float verticalNormalizedPosition { get { return GetNormalized(m_id, 1); } set { SetNormalized(m_id, 1, value); } }
         public void StopMovement() { StopMovementNative(m_id); }
+        // Hears the normalised position whenever the content moves.
+        public UIEvent<Vector2> onValueChanged { get { return new UIEvent<Vector2>(m_id, ControlEvents.SCROLL_RECT); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetNormalized(int id, int axis);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetNormalized(int id, int axis, float value);

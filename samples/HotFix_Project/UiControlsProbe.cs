@@ -159,6 +159,13 @@ namespace HotFix_Project
             line.Append(rect != null).Append(' ').Append(F(rect.rect)).Append(' ');
             rect.SetInsetAndSizeFromParentEdge(RectTransform.Edge.Left, 4, 20);
             line.Append(F(rect.anchorMin)).Append(F(rect.sizeDelta.x)).Append(' ');
+            RawImage picture = SceneObject.Create("Picture").AddComponent<RawImage>();
+            picture.color = new Color(0, 0, 1, 0.5f);
+            picture.uvRect = new Rect(0.25f, 0, 0.5f, 1);
+            Image frame = SceneObject.Create("Frame").AddComponent<Image>();
+            frame.type = Image.Type.Sliced;
+            frame.preserveAspect = true;
+            line.Append(F(picture.uvRect)).Append(F(picture.color.a)).Append(' ').Append(frame.type).Append(' ');
             var corners = new Vector3[4];
             ((RectTransform)panel).GetWorldCorners(corners);
             line.Append(F(corners[0].x)).Append(',').Append(F(corners[2].y)).Append(' ');
@@ -171,8 +178,35 @@ namespace HotFix_Project
             line.Append(Raised(() => panel.GetChild(9))).Append(' ');
             line.Append(Raised(() => panel.SetParent(veil))).Append(' ');
             line.Append(Raised(() => Buy().onClick.AddListener(null))).Append(' ');
-            line.Append(Raised(() => plain.AddComponent<Graphic>()));
+            line.Append(Raised(() => plain.AddComponent<Graphic>())).Append(' ');
+            line.Append(Raised(() => frame.type = (Image.Type)7));
             return line.ToString();
+        }
+
+        static T Control<T>(string name) where T : Component { return SceneObject.Find("Canvas/" + name).GetComponent<T>(); }
+        static void HeardSound(bool on) { Note("sound " + on); }
+
+        // Listeners on the value controls the test placed under the canvas.
+        public static void ListenToValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.AddListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.AddListener(v => Note("volume " + F(v)));
+            Control<Dropdown>("Sort").onValueChanged.AddListener(i => Note("sort " + i));
+            Control<ScrollRect>("List").onValueChanged.AddListener(p => Note("list " + F(p)));
+        }
+        public static void InvokeValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.Invoke(true);
+            Control<Slider>("Volume").onValueChanged.Invoke(0.75f);
+            Control<Dropdown>("Sort").onValueChanged.Invoke(0);
+            Control<ScrollRect>("List").onValueChanged.Invoke(new Vector2(0.5f, 1));
+        }
+        public static void StopValues()
+        {
+            Control<Toggle>("Sound").onValueChanged.RemoveListener(HeardSound);
+            Control<Slider>("Volume").onValueChanged.RemoveAllListeners();
+            Control<Dropdown>("Sort").onValueChanged.RemoveAllListeners();
+            Control<ScrollRect>("List").onValueChanged.RemoveAllListeners();
         }
 
         static Button s_kept;
@@ -185,6 +219,29 @@ namespace HotFix_Project
             return Raised(() => s_kept.onClick.AddListener(HeardA)) + " " + Raised(() => s_kept.onClick.Invoke()) + " " +
                    Raised(() => s_kept.interactable = true) + " " + Raised(() => s_keptImage.color = Color.white) + " " +
                    Raised(() => s_keptImage.rectTransform.sizeDelta = Vector2.one);
+        }
+
+        static RectTransform[] s_row;
+        static Image[] s_rowImages;
+
+        // A row of count images for the benchmarks, moved and tinted as a per-frame script would.
+        public static void MakeRow(int count)
+        {
+            s_row = new RectTransform[count];
+            s_rowImages = new Image[count];
+            for (int i = 0; i < count; ++i)
+            {
+                s_row[i] = SceneObject.Create("Cell" + i).AddComponent<RectTransform>();
+                s_rowImages[i] = s_row[i].sceneObject.AddComponent<Image>();
+            }
+        }
+        public static void MoveRow(float x)
+        {
+            for (int i = 0; i < s_row.Length; ++i)
+            {
+                s_row[i].anchoredPosition = new Vector2(x + i, 0);
+                s_rowImages[i].color = new Color(x, 0, 0);
+            }
         }
 
         static string Raised(Action action)

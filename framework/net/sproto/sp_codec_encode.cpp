@@ -81,7 +81,7 @@ bool EncodeStruct(const SpType& type, const SpObject& obj, Writer& w, int depth,
       if (!value.IsBoolean()) return false;
       slot = spwire::BooleanSlot(value.AsBoolean());
     }
-    if (plan[i].tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (plan[i].tag - prevTag - 1) - 1);
+    if (plan[i].tag > prevTag + 1) header[words++] = spwire::SkipSlot(plan[i].tag, prevTag);
     prevTag = plan[i].tag;
     header[words++] = slot;
   }
@@ -299,16 +299,18 @@ uint16_t DecimalSlot(const SpType& type, const SpField& field, const SpObject& v
       attempt.Put(items->Booleans().data(), items->Count());
       break;
     case SpFieldOp::TextArray:
+      // A packed array holds no text; the general path names its first element.
+      if (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0) return false;
       for (const SpObject& item : items->Objects()) {
         if (!item.IsString() && !item.IsBytes()) return false;
         std::string_view text = item.AsString();
         if (text.size() > UINT32_MAX) return false;
         attempt.PutTextChunk(text.data(), text.size());
       }
-      if (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0) return false;
       break;
     case SpFieldOp::StructArray:
-      if (!plainNests || !field.Type->IsPlain() || (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0)) return false;
+      if (!plainNests || !field.Type->IsPlain()) return false;
+      if (items->GetLayout() != SpArray::Layout::Objects && items->Count() != 0) return false;
       for (const SpObject& item : items->Objects()) {
         if (!EncodePlainChunk(*field.Type, item, attempt)) return false;
       }
@@ -345,7 +347,7 @@ template <typename ValueOf>
     const SpObject* value = valueOf(i);
     if (!value || value->IsNull()) continue;
     const SpFieldPlan& kind = plan[i];
-    if (kind.tag > prevTag + 1) header[words++] = static_cast<uint16_t>(2 * (kind.tag - prevTag - 1) - 1);
+    if (kind.tag > prevTag + 1) header[words++] = spwire::SkipSlot(kind.tag, prevTag);
     prevTag = kind.tag;
     uint16_t slot = 0;
     switch (kind.op) {

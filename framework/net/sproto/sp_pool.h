@@ -61,9 +61,7 @@ class SpPool {
     size_t cachedBytes[CLASS_COUNT] = {};
   };
 
-  static int ClassOf(size_t bytes) {
-    return std::countr_zero(std::bit_ceil(bytes < MIN_BLOCK ? MIN_BLOCK : bytes)) - MIN_SHIFT;
-  }
+  static int ClassOf(size_t bytes) { return bytes <= MIN_BLOCK ? 0 : std::bit_width(bytes - 1) - MIN_SHIFT; }
   struct Owner;
   // The heap, after setting up this thread's lists on first use (none once the thread ends).
   static void* AllocateSlow(size_t bytes);

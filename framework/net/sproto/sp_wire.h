@@ -39,6 +39,8 @@ inline bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // Slot of an integer field: the inline form, or 0 when the value needs a data chunk.
 inline uint16_t IntegerSlot(int64_t v) { return v >= 0 && v <= 0x7ffe ? static_cast<uint16_t>((v + 1) * 2) : 0; }
 inline uint16_t BooleanSlot(bool v) { return v ? 4 : 2; }
+// The word that skips the tags between prevTag and tag (tag > prevTag + 1).
+inline uint16_t SkipSlot(int tag, int prevTag) { return static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1); }
 
 // Writes while there is room and keeps counting after, so one pass yields the needed size.
 class Writer {
@@ -78,10 +80,9 @@ class Writer {
     if (Fits(at, 4)) StoreLE(m_out + at, value);
   }
   // Slot header of one struct: the count, then each present field's slot after the skip slot
-  // its gap from the previous tag needs. The caller sizes the count with SlotsFor.
-  static size_t SlotsFor(int tag, int prevTag) { return tag > prevTag + 1 ? 2 : 1; }
+  // its gap from the previous tag needs.
   void PutSlot(int tag, int& prevTag, uint16_t slot) {
-    if (tag > prevTag + 1) PutU16(static_cast<uint16_t>(2 * (tag - prevTag - 1) - 1));
+    if (tag > prevTag + 1) PutU16(SkipSlot(tag, prevTag));
     PutU16(slot);
     prevTag = tag;
   }

@@ -70,14 +70,7 @@ namespace Ondrel.Engine.UI
         // The button's clicks: a tap that goes down and up on an interactable button.
         public sealed class ButtonClickedEvent : UIEvent
         {
-            readonly int m_button;
-
-            internal ButtonClickedEvent(int button) { m_button = button; }
-
-            public override void RemoveAllListeners() { ClearListeners(m_button); }
-            public override void Invoke() { InvokeListeners(m_button); }
-            internal override void Add(UIAction call) { AddListenerNative(m_button, call); }
-            internal override void Remove(UIAction call) { RemoveListenerNative(m_button, call); }
+            internal ButtonClickedEvent(int button) : base(button, ControlEvents.BUTTON_CLICK) { }
         }
 
         internal Button(int id) : base(id) { }
@@ -91,9 +84,5 @@ namespace Ondrel.Engine.UI
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetImage(int id, out int kind);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetImage(int id, int imageId);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void AddListenerNative(int id, UIAction call);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void RemoveListenerNative(int id, UIAction call);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void ClearListeners(int id);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InvokeListeners(int id);
     }
 }
