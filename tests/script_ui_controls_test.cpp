@@ -20,6 +20,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "framework/scripthost/script_objects.h"
 #include "framework/scripthost/script_values.h"
 #include "tests/script_host_fixture.h"
 
@@ -194,6 +195,20 @@ TEST_F(ScriptUiControlsTest, TheScriptReadsTheMembersBackAndBadValuesRaise) {
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel/Veil")->GetTransform()->GetSiblingIndex(), 2);
   EXPECT_EQ(engine::SceneObject::Find("Canvas/Panel")->GetTransform()->Parent(), &m_ui->Root())
       << "the refused re-parenting under its own child changed nothing";
+}
+
+// The bindings' typed lookup remembers its last cast; the type and the object's life are
+// still checked on every call.
+TEST_F(ScriptUiControlsTest, ATypedLookupChecksTypeAndLifeOnEveryCall) {
+  Image& image = *Named("Canvas/Panel/Veil").GetComponent<Image>();
+  const int id = ScriptObjects::Register(&image);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ScriptObjects::Get<Image>(id), &image);
+    EXPECT_EQ(ScriptObjects::Get<Graphic>(id), &image);
+    EXPECT_THROW(ScriptObjects::Get<Text>(id), std::invalid_argument);
+  }
+  engine::DestroyImmediate(image.GetSceneObject());
+  EXPECT_THROW(ScriptObjects::Get<Graphic>(id), engine::script::DeadObjectError);
 }
 
 TEST_F(ScriptUiControlsTest, ADestroyedButtonRaisesObjectDisposed) {

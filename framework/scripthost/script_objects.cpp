@@ -61,15 +61,14 @@ int ScriptObjects::Register(engine::Object* obj) {
   return obj->InstanceId();
 }
 
-engine::Object* ScriptObjects::Find(int id) {
+ScriptObjects::Entry& ScriptObjects::LiveEntry(int id) {
   auto& table = Table();
   auto it = table.find(id);
-  engine::Object* obj = it == table.end() ? nullptr : it->second.object.Get();
-  if (obj == nullptr) {
+  if (it == table.end() || it->second.object == nullptr) {
     if (it != table.end()) table.erase(it);
     throw engine::script::DeadObjectError("engine object " + std::to_string(id) + " has been destroyed");
   }
-  return obj;
+  return it->second;
 }
 
 MonoObject* ScriptObjects::ProxyOf(int id) {

@@ -25,9 +25,12 @@ class ScriptObjects {
   // engine::script::DeadObjectError; an object of another type std::invalid_argument.
   template <class T>
   static T* Get(int id) {
-    engine::Object* obj = Find(id);
-    auto* typed = dynamic_cast<T*>(obj);
+    Entry& entry = LiveEntry(id);
+    if (entry.castType == &typeid(T)) return static_cast<T*>(entry.cast);
+    auto* typed = dynamic_cast<T*>(entry.object.Get());
     if (typed == nullptr) ThrowWrongType(id, typeid(T).name());
+    entry.castType = &typeid(T);
+    entry.cast = typed;
     return typed;
   }
 
@@ -36,7 +39,7 @@ class ScriptObjects {
   static int32_t KindOf(const engine::Object* obj);
 
   // Null for 0; otherwise as Get.
-  static engine::Object* FindOrNull(int id) { return id == 0 ? nullptr : Find(id); }
+  static engine::Object* FindOrNull(int id) { return id == 0 ? nullptr : LiveEntry(id).object.Get(); }
 
   // The proxy made for the live object id in the host's domain, if the script still holds
   // it; null otherwise.
@@ -49,9 +52,14 @@ class ScriptObjects {
   struct Entry {
     engine::Ref<engine::Object> object;
     engine::script::WeakManagedObject proxy;
+    // The last typed view Get made: the bindings ask for the same type of an id call after
+    // call, and a dynamic_cast through the UI's multiple bases costs more than the lookup.
+    const std::type_info* castType = nullptr;
+    void* cast = nullptr;
   };
 
-  static engine::Object* Find(int id);
+  // The entry of the live object id; a destroyed or unknown id throws DeadObjectError.
+  static Entry& LiveEntry(int id);
   [[noreturn]] static void ThrowWrongType(int id, const char* typeName);
   static std::unordered_map<int, Entry>& Table();
 };
