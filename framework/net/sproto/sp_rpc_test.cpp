@@ -65,6 +65,15 @@ class SpRpcTest : public ::testing::Test {
 
   const SpType* C2sType(const char* name) { return m_rpc->AttachTypeManager()->GetType(name); }
 
+  // A packed "sayhello" request: its header is {type 1, session} and its body decodes to body.
+  void ExpectSayHello(const SpStream& packed, int session, const SpObject& body) {
+    std::vector<uint8_t> rest;
+    EXPECT_EQ(Header(packed, &rest), SpObject(ArgType::Table, {"type", 1, "session", session}));
+    SpObject decoded;
+    ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), rest, decoded).ok);
+    EXPECT_EQ(decoded, body);
+  }
+
   std::shared_ptr<const SpTypeManager> m_host;
   std::unique_ptr<SpRpc> m_rpc;
 };
@@ -81,11 +90,7 @@ TEST_F(SpRpcTest, RequestHeaderCarriesTypeAndSessionUnlessZero) {
   SpObject hello(ArgType::Table, {"what", "hi, i am c#"});
   std::unique_ptr<SpStream> withSession = m_rpc->Request("sayhello", &hello, 3);
   ASSERT_NE(withSession, nullptr);
-  std::vector<uint8_t> body;
-  EXPECT_EQ(Header(*withSession, &body), SpObject(ArgType::Table, {"type", 1, "session", 3}));
-  SpObject decodedBody;
-  ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), body, decodedBody).ok);
-  EXPECT_EQ(decodedBody, hello);
+  ExpectSayHello(*withSession, 3, hello);
   EXPECT_EQ(m_rpc->PendingSessionCount(), 1u);
 
   std::unique_ptr<SpStream> noSession = m_rpc->Request("sayhello", &hello, 0);
@@ -294,11 +299,7 @@ TEST_F(SpRpcTest, LargeAndSmallPackagesInTurn) {
       SpObject hello(ArgType::Table, {"what", msg});
       std::unique_ptr<SpStream> request = m_rpc->Request("sayhello", &hello, 8);
       ASSERT_NE(request, nullptr);
-      std::vector<uint8_t> body;
-      EXPECT_EQ(Header(*request, &body), SpObject(ArgType::Table, {"type", 1, "session", 8}));
-      SpObject sent;
-      ASSERT_TRUE(SpCodec::DecodeFrom(*C2sType("sayhello.request"), body, sent).ok);
-      EXPECT_EQ(sent, hello);
+      ExpectSayHello(*request, 8, hello);
       SpObject answer(ArgType::Table, {"error_code", round, "msg", msg});
       std::optional<SpRpcResult> result =
           m_rpc->Dispatch(ServerPackage(SpObject(ArgType::Table, {"session", 8}), C2sType("sayhello.response"), &answer));
