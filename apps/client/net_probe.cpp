@@ -206,6 +206,13 @@ int RunNetDemo(const NetEndpoint& server, std::ostream& out) {
     out << "client: no connection to the game server " << server.host << ":" << server.port << "\n";
     return 1;
   }
+  // A push is awaited first, while the connection has answers to spare: the demo server closes
+  // a connection after a few answers (the script's own hello may have used one), and a closed
+  // connection goes unnoticed until the next send.
+  if (!session.FramesUntil([&] { return pushes > 0; }, std::chrono::seconds(10))) {
+    out << "client: no heartbeat pushed by the game server " << server.host << ":" << server.port << "\n";
+    return 1;
+  }
   session.Send("login", Arg({{"token", SpObject("demo")}}), "login");
   session.Send("get_bag", Arg({{"page", SpObject(1)}}), "get_bag");
   bool ok = session.FramesUntil(settled, std::chrono::seconds(5));
@@ -217,7 +224,6 @@ int RunNetDemo(const NetEndpoint& server, std::ostream& out) {
     (void)session.FramesUntil([&] { return settled() || Clock::now() > next; }, std::chrono::seconds(1));
   }
   ok = ok && session.FramesUntil(settled, std::chrono::seconds(15));
-  ok = ok && session.FramesUntil([&] { return pushes > 0; }, std::chrono::seconds(10));
 
   const bool once = std::all_of(session.answers().begin(), session.answers().end(), [](const auto& a) { return a.second == 1; });
   out << "client: game server " << server.host << ":" << server.port << ": " << session.answers().size()
